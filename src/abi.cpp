@@ -1,0 +1,103 @@
+// The C ABI entry and the failure boundary: the only place that catches.
+// Nothing thrown inside the core, std::bad_alloc included, leaves here.
+#include "telvane.h"
+
+#include "failure.h"
+#include "input.h"
+#include "label_set.h"
+#include "label_value.h"
+#include "parser.h"
+#include "tokens.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a result's `owner` points to.
+struct Storage {
+    std::vector<telvane_token> tokens;
+    std::string text;
+    std::string message;
+};
+
+constexpr char kOutOfMemory[] = "telvane-derive: out of memory";
+constexpr char kInternal[] = "telvane-derive: internal error";
+
+int failed_static(telvane_result *r, const char *message, size_t len) {
+    r->status = TELVANE_FAILED;
+    r->message = message;
+    r->message_len = len;
+    return r->status;
+}
+
+int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
+    using namespace telvane;
+    // Held by a guard so that a bad_alloc thrown below frees it.
+    struct Guard {
+        Storage *p = new Storage;
+        ~Guard() { delete p; }
+    } guard;
+    Storage *storage = guard.p;
+    try {
+        if (derive != TELVANE_DERIVE_LABEL_SET &&
+            derive != TELVANE_DERIVE_LABEL_VALUE)
+            fail_malformed("unknown derive " + std::to_string(derive));
+        Input in(buffer);
+        TypeDecl decl = parse_type_decl(in);
+        TokenBuilder out;
+        if (derive == TELVANE_DERIVE_LABEL_SET)
+            expand_label_set(in, decl, out);
+        else
+            expand_label_value(in, decl, out);
+        storage->tokens = out.take_tokens();
+        storage->text = out.take_text();
+        r->status = TELVANE_OK;
+        r->output.tokens = storage->tokens.data();
+        r->output.token_count = storage->tokens.size();
+        r->output.text = storage->text.data();
+        r->output.text_len = storage->text.size();
+    } catch (Failure &f) {
+        storage->message = std::move(f.message);
+        r->status = f.kind == Failure::Kind::Malformed ? TELVANE_MALFORMED
+                                                       : TELVANE_FAILED;
+        r->message = storage->message.data();
+        r->message_len = storage->message.size();
+    }
+    r->owner = storage;
+    guard.p = nullptr;
+    return r->status;
+}
+
+} // namespace
+
+extern "C" int telvane_expand(int derive, const telvane_tokens *input,
+                              telvane_result *result) {
+    if (result == nullptr)
+        return TELVANE_MALFORMED;
+    *result = telvane_result{};
+    if (input == nullptr) {
+        static constexpr char kNoInput[] = "token buffer: null";
+        result->status = TELVANE_MALFORMED;
+        result->message = kNoInput;
+        result->message_len = sizeof kNoInput - 1;
+        return result->status;
+    }
+    try {
+        return run(derive, *input, result);
+    } catch (const std::bad_alloc &) {
+        *result = telvane_result{};
+        return failed_static(result, kOutOfMemory, sizeof kOutOfMemory - 1);
+    } catch (...) {
+        *result = telvane_result{};
+        return failed_static(result, kInternal, sizeof kInternal - 1);
+    }
+}
+
+extern "C" void telvane_result_free(telvane_result *result) {
+    if (result == nullptr)
+        return;
+    delete static_cast<Storage *>(result->owner);
+    *result = telvane_result{};
+}

@@ -1,0 +1,24 @@
+// Pieces of generated code that both expanders write the same way.
+#ifndef TELVANE_IMPL_PARTS_H
+#define TELVANE_IMPL_PARTS_H
+
+#include "tokens.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace telvane {
+
+// `impl telvane_client::encoding::#trait for #name`
+void impl_header(TokenBuilder &out, std::string_view trait_name,
+                 uint32_t name);
+
+// `-> std::result::Result<(), std::fmt::Error>`
+void result_return_type(TokenBuilder &out);
+
+// `Ok(())`
+void ok_unit(TokenBuilder &out);
+
+} // namespace telvane
+
+#endif

@@ -1,0 +1,200 @@
+#include "label_set.h"
+
+#include "failure.h"
+#include "impl_parts.h"
+#include "parser.h"
+
+#include <string>
+
+namespace telvane {
+
+const KeywordIdentifier KEYWORD_IDENTIFIERS[48] = {
+    {"as", "r#as"},           {"break", "r#break"},
+    {"const", "r#const"},     {"continue", "r#continue"},
+    {"crate", "r#crate"},     {"else", "r#else"},
+    {"enum", "r#enum"},       {"extern", "r#extern"},
+    {"false", "r#false"},     {"fn", "r#fn"},
+    {"for", "r#for"},         {"if", "r#if"},
+    {"impl", "r#impl"},       {"in", "r#in"},
+    {"let", "r#let"},         {"loop", "r#loop"},
+    {"match", "r#match"},     {"mod", "r#mod"},
+    {"move", "r#move"},       {"mut", "r#mut"},
+    {"pub", "r#pub"},         {"ref", "r#ref"},
+    {"return", "r#return"},   {"static", "r#static"},
+    {"struct", "r#struct"},   {"trait", "r#trait"},
+    {"true", "r#true"},       {"type", "r#type"},
+    {"unsafe", "r#unsafe"},   {"use", "r#use"},
+    {"where", "r#where"},     {"while", "r#while"},
+    {"async", "r#async"},     {"await", "r#await"},
+    {"dyn", "r#dyn"},         {"abstract", "r#abstract"},
+    {"become", "r#become"},   {"box", "r#box"},
+    {"do", "r#do"},           {"final", "r#final"},
+    {"macro", "r#macro"},     {"override", "r#override"},
+    {"priv", "r#priv"},       {"typeof", "r#typeof"},
+    {"unsized", "r#unsized"}, {"virtual", "r#virtual"},
+    {"yield", "r#yield"},     {"try", "r#try"},
+};
+
+std::string_view label_key_name(std::string_view name) {
+    for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS)
+        if (k.raw == name)
+            return k.keyword;
+    return name;
+}
+
+namespace {
+
+// True when the field carries `#[telvane(flatten)]` as its first `telvane`
+// attribute; fails on any other argument.
+bool is_flatten(const Input &in, const TypeDecl &decl, const FieldDecl &f) {
+    for (uint32_t a = f.attributes.begin; a < f.attributes.end; ++a) {
+        const AttrDecl &attr = decl.attributes[a];
+        if (!attr_path_is(in, attr, "telvane"))
+            continue;
+        std::string_view arg = in.text(attr_single_ident(in, attr));
+        if (arg == "flatten")
+            return true;
+        std::string m = "Provided attribute '";
+        m += arg;
+        m += "', but only 'flatten' is supported";
+        fail(std::move(m));
+    }
+    return false;
+}
+
+// `#receiver.#method()?;`, or without `?` when `try_` is false.
+void call_statement(TokenBuilder &out, std::string_view receiver,
+                    std::string_view method, bool try_) {
+    out.ident(receiver);
+    out.punct('.');
+    out.ident(method);
+    out.open(TELVANE_PAREN);
+    out.close();
+    if (try_)
+        out.punct('?');
+    out.punct(';');
+}
+
+// `let mut #local = #receiver.#method()?;`
+void let_statement(TokenBuilder &out, std::string_view local,
+                   std::string_view receiver, std::string_view method,
+                   bool try_) {
+    out.ident("let");
+    out.ident("mut");
+    out.ident(local);
+    out.punct('=');
+    call_statement(out, receiver, method, try_);
+}
+
+// `&self.#field`
+void self_field(TokenBuilder &out, uint32_t field) {
+    out.punct('&');
+    out.ident("self");
+    out.punct('.');
+    out.ident_ref(field);
+}
+
+} // namespace
+
+void field_label_tokens(const Input &in, const TypeDecl &decl,
+                        const FieldDecl &field, TokenBuilder &out) {
+    if (is_flatten(in, decl, field)) {
+        out.path({"EncodeLabelSet", "encode"});
+        out.open(TELVANE_PAREN);
+        self_field(out, field.name);
+        out.punct(',');
+        out.ident("encoder");
+        out.close();
+        out.punct('?');
+        out.punct(';');
+        return;
+    }
+
+    let_statement(out, "label_encoder", "encoder", "encode_label", false);
+    let_statement(out, "label_key_encoder", "label_encoder",
+                  "encode_label_key", true);
+
+    out.path({"EncodeLabelKey", "encode"});
+    out.open(TELVANE_PAREN);
+    out.punct('&');
+    out.string(label_key_name(in.text(field.name)));
+    out.punct(',');
+    out.punct('&');
+    out.ident("mut");
+    out.ident("label_key_encoder");
+    out.close();
+    out.punct('?');
+    out.punct(';');
+
+    let_statement(out, "label_value_encoder", "label_key_encoder",
+                  "encode_label_value", true);
+
+    out.path({"EncodeLabelValue", "encode"});
+    out.open(TELVANE_PAREN);
+    self_field(out, field.name);
+    out.punct(',');
+    out.punct('&');
+    out.ident("mut");
+    out.ident("label_value_encoder");
+    out.close();
+    out.punct('?');
+    out.punct(';');
+
+    call_statement(out, "label_value_encoder", "finish", true);
+}
+
+namespace {
+
+// `use telvane_client::encoding::#name;`
+void use_encoding(TokenBuilder &out, std::string_view name) {
+    out.ident("use");
+    out.path({"telvane_client", "encoding", name});
+    out.punct(';');
+}
+
+} // namespace
+
+void expand_label_set(const Input &in, const TypeDecl &decl,
+                      TokenBuilder &out) {
+    if (decl.kind == BodyKind::Enum)
+        fail("Can not derive Encode for enum.");
+    if (decl.kind == BodyKind::Union)
+        fail("Can not derive Encode for union.");
+    if (decl.shape == FieldShape::Unnamed)
+        fail("Can not derive Encode for struct with unnamed fields.");
+    if (decl.shape == FieldShape::Unit)
+        fail("Can not derive Encode for struct with unit field.");
+
+    // About 60 fixed tokens and at most 51 per field.
+    out.reserve(64 + 52 * decl.fields.size(), 256 + 220 * decl.fields.size());
+
+    impl_header(out, "EncodeLabelSet", decl.name);
+    out.open(TELVANE_BRACE);
+    {
+        out.ident("fn");
+        out.ident("encode");
+        out.open(TELVANE_PAREN);
+        out.punct('&');
+        out.ident("self");
+        out.punct(',');
+        out.ident("mut");
+        out.ident("encoder");
+        out.punct(':');
+        out.path({"telvane_client", "encoding", "LabelSetEncoder"});
+        out.close();
+        result_return_type(out);
+        out.open(TELVANE_BRACE);
+        {
+            use_encoding(out, "EncodeLabel");
+            use_encoding(out, "EncodeLabelKey");
+            use_encoding(out, "EncodeLabelValue");
+            for (const FieldDecl &f : decl.fields)
+                field_label_tokens(in, decl, f, out);
+            ok_unit(out);
+        }
+        out.close();
+    }
+    out.close();
+}
+
+} // namespace telvane

@@ -1,0 +1,35 @@
+// The EncodeLabelSet expander: one label per named field, or the field's
+// own label set for fields marked `#[telvane(flatten)]`.
+#ifndef TELVANE_LABEL_SET_H
+#define TELVANE_LABEL_SET_H
+
+#include "decl.h"
+#include "input.h"
+#include "tokens.h"
+
+#include <string_view>
+
+namespace telvane {
+
+struct KeywordIdentifier {
+    std::string_view keyword;
+    std::string_view raw; // always "r#" + keyword
+};
+
+// The words whose raw field names lose their "r#" in label keys.
+extern const KeywordIdentifier KEYWORD_IDENTIFIERS[48];
+
+// The label key for a field named `name` (its text as rendered, "r#"
+// included).
+std::string_view label_key_name(std::string_view name);
+
+// Appends the statements for one named field.
+void field_label_tokens(const Input &in, const TypeDecl &decl,
+                        const FieldDecl &field, TokenBuilder &out);
+
+void expand_label_set(const Input &in, const TypeDecl &decl,
+                      TokenBuilder &out);
+
+} // namespace telvane
+
+#endif

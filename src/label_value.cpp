@@ -1,0 +1,70 @@
+#include "label_value.h"
+
+#include "failure.h"
+#include "impl_parts.h"
+
+namespace telvane {
+
+void expand_label_value(const Input &, const TypeDecl &decl,
+                        TokenBuilder &out) {
+    if (decl.kind == BodyKind::Struct)
+        fail("Can not derive EncodeLabel for struct.");
+    if (decl.kind == BodyKind::Union)
+        fail("Can not derive Encode for union.");
+
+    // About 56 fixed tokens and 16 per arm.
+    out.reserve(64 + 16 * decl.variants.size(), 512);
+
+    impl_header(out, "EncodeLabelValue", decl.name);
+    out.open(TELVANE_BRACE);
+    {
+        out.ident("fn");
+        out.ident("encode");
+        out.open(TELVANE_PAREN);
+        out.punct('&');
+        out.ident("self");
+        out.punct(',');
+        out.ident("encoder");
+        out.punct(':');
+        out.punct('&');
+        out.ident("mut");
+        out.path({"telvane_client", "encoding", "LabelValueEncoder"});
+        out.close();
+        result_return_type(out);
+        out.open(TELVANE_BRACE);
+        {
+            out.ident("use");
+            out.path({"std", "fmt", "Write"});
+            out.punct(';');
+
+            out.ident("match");
+            out.ident("self");
+            out.open(TELVANE_BRACE);
+            for (const VariantDecl &v : decl.variants) {
+                out.ident_ref(decl.name);
+                out.op("::");
+                out.ident_ref(v.name);
+                out.op("=>");
+                out.ident("encoder");
+                out.punct('.');
+                out.ident("write_str");
+                out.open(TELVANE_PAREN);
+                out.ident("stringify");
+                out.punct('!');
+                out.open(TELVANE_PAREN);
+                out.ident_ref(v.name);
+                out.close();
+                out.close();
+                out.punct('?');
+                out.punct(',');
+            }
+            out.close();
+
+            ok_unit(out);
+        }
+        out.close();
+    }
+    out.close();
+}
+
+} // namespace telvane

@@ -1,0 +1,88 @@
+/* The C ABI between the host layer (Rust plug-in or the C++ tools) and the
+ * expansion core. Everything crosses as flat arrays: no pointers into the
+ * core's internals, no C++ types, no exceptions. */
+#ifndef TELVANE_H
+#define TELVANE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
+ * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
+enum {
+    TELVANE_IDENT = 0,     /* text: the identifier as rendered, "r#" included */
+    TELVANE_PUNCT = 1,     /* value: the character; spacing set */
+    TELVANE_LITERAL = 2,   /* text: the literal as rendered (quotes, suffix) */
+    TELVANE_OPEN = 3,      /* delimiter set; starts a group */
+    TELVANE_CLOSE = 4,     /* delimiter set; ends the innermost open group */
+    TELVANE_IDENT_REF = 5, /* output only. value: index of an IDENT token of
+                            * the input; the host re-emits that identifier */
+    TELVANE_STRING = 6     /* output only. text: the value of a string literal
+                            * (holds nothing that needs escaping) */
+};
+
+enum {
+    TELVANE_PAREN = 0,
+    TELVANE_BRACE = 1,
+    TELVANE_BRACKET = 2,
+    TELVANE_NONE = 3 /* the invisible delimiter of macro_rules! fragments */
+};
+
+enum { TELVANE_ALONE = 0, TELVANE_JOINT = 1 };
+
+typedef struct telvane_token {
+    uint8_t kind;
+    uint8_t spacing;   /* PUNCT only */
+    uint8_t delimiter; /* OPEN and CLOSE only */
+    uint8_t reserved;  /* zero */
+    uint32_t value;    /* PUNCT: the character (Unicode scalar value);
+                        * input IDENT: free for the host (the core ignores it);
+                        * IDENT_REF: the input token index */
+    uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena */
+    uint32_t text_len;
+} telvane_token;
+
+/* A token buffer: tokens in order, their texts in one arena. */
+typedef struct telvane_tokens {
+    const telvane_token *tokens;
+    size_t token_count;
+    const char *text;
+    size_t text_len;
+} telvane_tokens;
+
+enum { TELVANE_DERIVE_LABEL_SET = 0, TELVANE_DERIVE_LABEL_VALUE = 1 };
+
+enum {
+    TELVANE_OK = 0,       /* output holds the expansion */
+    TELVANE_FAILED = 1,   /* message holds the expansion's failure message */
+    TELVANE_MALFORMED = 2 /* the input buffer itself is broken (a host bug,
+                           * or an unknown derive); message says how */
+};
+
+typedef struct telvane_result {
+    int status;
+    telvane_tokens output; /* empty unless status is TELVANE_OK */
+    const char *message;   /* UTF-8, not NUL-terminated; empty when OK */
+    size_t message_len;
+    void *owner; /* the core's storage; released by telvane_result_free */
+} telvane_result;
+
+/* Expands one declaration. Always fills *result (when result is not NULL)
+ * and returns its status. The input is only read, and only during the call.
+ * Never throws; safe to call from many threads at once. */
+int telvane_expand(int derive, const telvane_tokens *input,
+                   telvane_result *result);
+
+/* Releases what telvane_expand handed out and empties *result. Calling it
+ * twice, or on a zeroed result, is harmless. */
+void telvane_result_free(telvane_result *result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,83 @@
+#include "tokens.h"
+
+#include "failure.h"
+
+namespace telvane {
+
+void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
+    tokens_.reserve(tokens);
+    text_.reserve(text_bytes);
+}
+
+uint32_t TokenBuilder::add_text(std::string_view s) {
+    // Offsets are 32-bit on the ABI.
+    if (text_.size() + s.size() >= UINT32_MAX)
+        fail_malformed("output too large");
+    auto offset = static_cast<uint32_t>(text_.size());
+    text_.append(s);
+    return offset;
+}
+
+void TokenBuilder::ident(std::string_view word) {
+    telvane_token t{};
+    t.kind = TELVANE_IDENT;
+    t.text_offset = add_text(word);
+    t.text_len = static_cast<uint32_t>(word.size());
+    tokens_.push_back(t);
+}
+
+void TokenBuilder::ident_ref(uint32_t input_index) {
+    telvane_token t{};
+    t.kind = TELVANE_IDENT_REF;
+    t.value = input_index;
+    tokens_.push_back(t);
+}
+
+void TokenBuilder::punct_spaced(char c, uint8_t spacing) {
+    telvane_token t{};
+    t.kind = TELVANE_PUNCT;
+    t.spacing = spacing;
+    t.value = static_cast<unsigned char>(c);
+    tokens_.push_back(t);
+}
+
+void TokenBuilder::op(const char (&two)[3]) {
+    punct_spaced(two[0], TELVANE_JOINT);
+    punct_spaced(two[1], TELVANE_ALONE);
+}
+
+void TokenBuilder::string(std::string_view value) {
+    telvane_token t{};
+    t.kind = TELVANE_STRING;
+    t.text_offset = add_text(value);
+    t.text_len = static_cast<uint32_t>(value.size());
+    tokens_.push_back(t);
+}
+
+void TokenBuilder::open(uint8_t delimiter) {
+    telvane_token t{};
+    t.kind = TELVANE_OPEN;
+    t.delimiter = delimiter;
+    tokens_.push_back(t);
+    open_.push_back(delimiter);
+}
+
+void TokenBuilder::close() {
+    telvane_token t{};
+    t.kind = TELVANE_CLOSE;
+    t.delimiter = open_.back();
+    open_.pop_back();
+    tokens_.push_back(t);
+}
+
+void TokenBuilder::path(std::initializer_list<std::string_view> segments) {
+    bool first = true;
+    for (std::string_view s : segments) {
+        if (!first)
+            op("::");
+        ident(s);
+        first = false;
+    }
+}
+
+} // namespace telvane
