@@ -1,0 +1,152 @@
+//! Declarations the derives must refuse, compiled by the real compiler. Each
+//! case is a tiny crate built with the very rustc and artifacts of this test
+//! run; the test asserts the exact message in the compiler's output.
+
+use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::sync::atomic::{AtomicUsize, Ordering};
+
+/// The newest file in `dir` whose name starts with `prefix` and ends with
+/// one of `suffixes`: cargo leaves older builds of the same crate beside it.
+fn newest(dir: &Path, prefix: &str, suffixes: &[&str]) -> PathBuf {
+    let mut best: Option<(std::time::SystemTime, PathBuf)> = None;
+    for entry in std::fs::read_dir(dir).unwrap().flatten() {
+        let name = entry.file_name().to_string_lossy().into_owned();
+        if !name.starts_with(prefix) || !suffixes.iter().any(|s| name.ends_with(s)) {
+            continue;
+        }
+        let modified = entry.metadata().and_then(|m| m.modified()).unwrap();
+        if best.as_ref().map_or(true, |(t, _)| modified > *t) {
+            best = Some((modified, entry.path()));
+        }
+    }
+    best.unwrap_or_else(|| panic!("no {}* in {}", prefix, dir.display())).1
+}
+
+struct Compiler {
+    rustc: String,
+    deps: PathBuf,
+    derive: PathBuf,
+    client: PathBuf,
+    scratch: PathBuf,
+}
+
+impl Compiler {
+    fn new() -> Compiler {
+        let deps = std::env::current_exe().unwrap().parent().unwrap().to_path_buf();
+        let derive = newest(&deps, "libtelvane_derive-", &[".so", ".dylib"]);
+        let client = newest(&deps, "libtelvane_client-", &[".rlib"]);
+        static NEXT: AtomicUsize = AtomicUsize::new(0);
+        let scratch = std::env::temp_dir().join(format!(
+            "telvane-compile-fail-{}-{}",
+            std::process::id(),
+            NEXT.fetch_add(1, Ordering::Relaxed)
+        ));
+        std::fs::create_dir_all(&scratch).unwrap();
+        Compiler {
+            rustc: std::env::var("RUSTC").unwrap_or_else(|_| "rustc".into()),
+            deps,
+            derive,
+            client,
+            scratch,
+        }
+    }
+
+    /// Type-checks `source` as a library crate; returns (success, stderr).
+    fn check(&self, name: &str, source: &str) -> (bool, String) {
+        let file = self.scratch.join(format!("{}.rs", name));
+        std::fs::write(&file, source).unwrap();
+        let out = Command::new(&self.rustc)
+            .args(["--edition", "2021", "--crate-type", "lib", "--emit", "metadata"])
+            .arg("--crate-name")
+            .arg(name)
+            .arg("--out-dir")
+            .arg(&self.scratch)
+            .arg("-L")
+            .arg(format!("dependency={}", self.deps.display()))
+            .arg("--extern")
+            .arg(format!("telvane_derive={}", self.derive.display()))
+            .arg("--extern")
+            .arg(format!("telvane_client={}", self.client.display()))
+            .arg(&file)
+            .output()
+            .unwrap_or_else(|e| panic!("cannot run {}: {}", self.rustc, e));
+        (out.status.success(), String::from_utf8_lossy(&out.stderr).into_owned())
+    }
+}
+
+impl Drop for Compiler {
+    fn drop(&mut self) {
+        let _ = std::fs::remove_dir_all(&self.scratch);
+    }
+}
+
+const PRELUDE: &str = "#![allow(dead_code)]\nuse telvane_client::encoding::EncodeLabelSet;\nuse telvane_derive::{EncodeLabelSet, EncodeLabelValue};\n";
+
+const PARSE_FAILURE: &str = "called `Result::unwrap()` on an `Err` value: ParseError";
+
+/// (case name, declaration, text the compiler's output must contain)
+const CASES: &[(&str, &str, &str)] = &[
+    // Shapes the label-set derive refuses.
+    ("set_enum", "#[derive(EncodeLabelSet)] enum E { A }", "Can not derive Encode for enum."),
+    ("set_empty_enum", "#[derive(EncodeLabelSet)] enum E {}", "Can not derive Encode for enum."),
+    ("set_union", "#[derive(EncodeLabelSet)] union U { a: u8 }", "Can not derive Encode for union."),
+    ("set_tuple", "#[derive(EncodeLabelSet)] struct S(u8);", "Can not derive Encode for struct with unnamed fields."),
+    ("set_unit", "#[derive(EncodeLabelSet)] struct S;", "Can not derive Encode for struct with unit field."),
+    // Shapes the label-value derive refuses.
+    ("value_struct", "#[derive(EncodeLabelValue)] struct S { a: u8 }", "Can not derive EncodeLabel for struct."),
+    ("value_tuple", "#[derive(EncodeLabelValue)] struct S(u8);", "Can not derive EncodeLabel for struct."),
+    ("value_unit", "#[derive(EncodeLabelValue)] struct S;", "Can not derive EncodeLabel for struct."),
+    ("value_union", "#[derive(EncodeLabelValue)] union U { a: u8 }", "Can not derive Encode for union."),
+    // The helper attribute's arguments.
+    ("attr_skip", "#[derive(EncodeLabelSet)] struct S { #[telvane(skip)] a: u8 }",
+     "Provided attribute 'skip', but only 'flatten' is supported"),
+    ("attr_raw_flatten", "#[derive(EncodeLabelSet)] struct S { #[telvane(r#flatten)] a: u8 }",
+     "Provided attribute 'r#flatten', but only 'flatten' is supported"),
+    ("attr_bare", "#[derive(EncodeLabelSet)] struct S { #[telvane] a: u8 }", PARSE_FAILURE),
+    ("attr_name_value", "#[derive(EncodeLabelSet)] struct S { #[telvane = \"flatten\"] a: u8 }", PARSE_FAILURE),
+    ("attr_empty", "#[derive(EncodeLabelSet)] struct S { #[telvane()] a: u8 }", PARSE_FAILURE),
+    ("attr_two", "#[derive(EncodeLabelSet)] struct S { #[telvane(flatten, other)] a: u8 }", PARSE_FAILURE),
+    ("attr_keyword", "#[derive(EncodeLabelSet)] struct S { #[telvane(type)] a: u8 }", PARSE_FAILURE),
+    ("attr_other_first",
+     "#[derive(EncodeLabelSet)] struct S { #[telvane(other)] #[telvane(flatten)] a: u8 }",
+     "Provided attribute 'other', but only 'flatten' is supported"),
+    ("attr_first_field_named",
+     "#[derive(EncodeLabelSet)] struct S { ok: u8, #[telvane(first)] a: u8, #[telvane(second)] b: u8 }",
+     "Provided attribute 'first', but only 'flatten' is supported"),
+    // The helper attribute belongs to the label-set derive alone.
+    ("value_no_helper", "#[derive(EncodeLabelValue)] enum E { #[telvane(flatten)] A }",
+     "cannot find attribute `telvane` in this scope"),
+    // Accepted by the derives, refused by the compiler in the output: the
+    // implementation names the type without generics, matches a variant
+    // with fields by its bare path, and matches `&Empty` with no arms.
+    ("set_generic", "#[derive(EncodeLabelSet)] struct S<T> { a: T }", "E0107"),
+    ("value_with_fields", "#[derive(EncodeLabelValue)] enum E { A(u8) }", "E0532"),
+    ("value_empty_enum", "#[derive(EncodeLabelValue)] enum E {}", "E0004"),
+];
+
+#[test]
+fn refused_declarations_report_their_message() {
+    let compiler = Compiler::new();
+    let (ok, stderr) = compiler.check("control", &format!("{}#[derive(EncodeLabelSet)] struct S {{ a: u8 }}", PRELUDE));
+    assert!(ok, "the control case must compile:\n{}", stderr);
+
+    let mut failures = Vec::new();
+    for (name, decl, expected) in CASES {
+        let (ok, stderr) = compiler.check(name, &format!("{}{}", PRELUDE, decl));
+        if ok || !stderr.contains(expected) {
+            failures.push(format!("{}: expected failure containing {:?}, got success={} with:\n{}", name, expected, ok, stderr));
+        }
+    }
+    assert!(failures.is_empty(), "{}", failures.join("\n\n"));
+}
+
+#[test]
+fn messages_are_reported_at_the_derive() {
+    let compiler = Compiler::new();
+    let (_, stderr) = compiler.check("at_derive", &format!("{}#[derive(EncodeLabelValue)]\nstruct S;", PRELUDE));
+    // The compiler's own wording for a derive that stops with a message.
+    assert!(stderr.contains("proc-macro derive panicked"), "{}", stderr);
+    assert!(stderr.contains("#[derive(EncodeLabelValue)]"), "{}", stderr);
+    assert!(stderr.contains("Can not derive EncodeLabel for struct."), "{}", stderr);
+}
