@@ -1,0 +1,284 @@
+// Both expanders: the exact output tokens (with punctuation spacing and
+// which identifiers keep the declaration's identity), every failure text,
+// the keyword table, and determinism.
+#include "label_set.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace telvane {
+namespace {
+
+using test::Tok;
+
+// Compares an expansion with the tokens of `expected_source`; the expected
+// text is spaced so that the lexer's spacing is the intended one (for
+// example `? ;` for an Alone `?`).
+void expect_tokens(const test::Expansion &e, const std::string &expected) {
+    ASSERT_EQ(e.status, TELVANE_OK) << e.message;
+    std::vector<Tok> want = test::lexed(expected);
+    ASSERT_EQ(e.tokens.size(), want.size()) << e.printed;
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(e.tokens[i].same_token(want[i]))
+            << "token " << i << ": got " << e.tokens[i] << ", want " << want[i]
+            << "\n" << e.printed;
+}
+
+// The input token indices that the output refers back to, in order.
+std::vector<uint32_t> refs(const test::Expansion &e) {
+    std::vector<uint32_t> r;
+    for (const Tok &t : e.tokens)
+        if (t.ref != UINT32_MAX)
+            r.push_back(t.ref);
+    return r;
+}
+
+const char kValueHeader[] =
+    "impl telvane_client::encoding::EncodeLabelValue for E {"
+    " fn encode(&self, encoder: &mut telvane_client::encoding::LabelValueEncoder)"
+    " -> std::result::Result<(), std::fmt::Error> {"
+    " use std::fmt::Write;";
+
+TEST(LabelValue, OneArmPerVariantWithIdentifiersKept) {
+    // enum(0) E(1) {(2) A(3) ,(4) B(5) ,(6) r#type(7) }(8)
+    test::Expansion e = test::label_value("enum E { A, B, r#type }");
+    expect_tokens(e, std::string(kValueHeader) +
+                         " match self {"
+                         " E::A => encoder.write_str(stringify!(A)) ? ,"
+                         " E::B => encoder.write_str(stringify!(B)) ? ,"
+                         " E::r#type => encoder.write_str(stringify!(r#type)) ? ,"
+                         " } Ok(()) } }");
+    EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 1, 3, 3, 1, 5, 5, 1, 7, 7}));
+}
+
+TEST(LabelValue, ReadsOnlyNamesOfVariants) {
+    test::Expansion e = test::label_value(
+        "/// Doc.\n#[repr(u8)] pub enum E<T: Clone> where T: Copy {"
+        " #[a] A(T) = 1, B { x: u8 } }");
+    expect_tokens(e, std::string(kValueHeader) +
+                         " match self {"
+                         " E::A => encoder.write_str(stringify!(A)) ? ,"
+                         " E::B => encoder.write_str(stringify!(B)) ? ,"
+                         " } Ok(()) } }");
+}
+
+TEST(LabelValue, EmptyEnumHasEmptyMatch) {
+    expect_tokens(test::label_value("enum E {}"),
+                  std::string(kValueHeader) + " match self { } Ok(()) } }");
+}
+
+// The six statements of a plain field, as source text.
+std::string plain(const std::string &key, const std::string &field) {
+    return " let mut label_encoder = encoder.encode_label();"
+           " let mut label_key_encoder = label_encoder.encode_label_key() ? ;"
+           " EncodeLabelKey::encode(&\"" + key +
+           "\", &mut label_key_encoder) ? ;"
+           " let mut label_value_encoder = label_key_encoder.encode_label_value() ? ;"
+           " EncodeLabelValue::encode(&self." + field +
+           ", &mut label_value_encoder) ? ;"
+           " label_value_encoder.finish() ? ;";
+}
+
+std::string label_set_impl(const std::string &name, const std::string &body) {
+    return "impl telvane_client::encoding::EncodeLabelSet for " + name + " {"
+           " fn encode(&self, mut encoder: telvane_client::encoding::LabelSetEncoder)"
+           " -> std::result::Result<(), std::fmt::Error> {"
+           " use telvane_client::encoding::EncodeLabel;"
+           " use telvane_client::encoding::EncodeLabelKey;"
+           " use telvane_client::encoding::EncodeLabelValue;" +
+           body + " Ok(()) } }";
+}
+
+TEST(LabelSet, StatementsPerFieldInOrder) {
+    // struct(0) Labels(1) {(2) method(3) :(4) u8(5) ,(6) r#type(7) :(8)
+    // u8(9) ,(10) r#name(11) :(12) u8(13) ,(14) #(15) [(16) telvane(17)
+    // ((18) flatten(19) )(20) ](21) inner(22) ...
+    test::Expansion e = test::label_set(
+        "struct Labels { method: u8, r#type: u8, r#name: u8,"
+        " #[telvane(flatten)] inner: Inner, last: u8 }");
+    expect_tokens(e, label_set_impl(
+                         "Labels",
+                         plain("method", "method") + plain("type", "r#type") +
+                             plain("r#name", "r#name") +
+                             " EncodeLabelSet::encode(&self.inner, encoder) ? ;" +
+                             plain("last", "last")));
+    EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 3, 7, 11, 22, 26}));
+}
+
+TEST(LabelSet, EmptyStructAndDroppedGenerics) {
+    expect_tokens(test::label_set("struct S {}"), label_set_impl("S", ""));
+    expect_tokens(
+        test::label_set("pub struct S<'a, T: Clone = u8> where T: Copy { a: &'a T }"),
+        label_set_impl("S", plain("a", "a")));
+}
+
+struct AttrCase {
+    const char *attrs;   // on the field `f`
+    const char *outcome; // "flatten", "plain", or the failure message
+};
+
+const char kParse[] =
+    "called `Result::unwrap()` on an `Err` value: ParseError { expected: ";
+
+const AttrCase kAttrs[] = {
+    {"#[telvane(flatten)]", "flatten"},
+    {"#[telvane[flatten]]", "flatten"},
+    {"#[telvane{flatten}]", "flatten"},
+    {"#[r#telvane(flatten)]", "flatten"},
+    {"#[doc = \"x\"] #[telvane(flatten)]", "flatten"},
+    {"#[telvane(flatten)] #[telvane(other)]", "flatten"},
+    {"#[telvane(other)] #[telvane(flatten)]",
+     "Provided attribute 'other', but only 'flatten' is supported"},
+    {"#[telvane(skip)]",
+     "Provided attribute 'skip', but only 'flatten' is supported"},
+    {"#[telvane(r#flatten)]",
+     "Provided attribute 'r#flatten', but only 'flatten' is supported"},
+    {"#[telvane]", "\"`(` and an identifier\", found: \"`]`\" }"},
+    {"#[telvane = \"flatten\"]", "\"`(` and an identifier\", found: \"`=`\" }"},
+    {"#[telvane()]", "\"identifier\", found: \"`)`\" }"},
+    {"#[telvane(flatten, other)]",
+     "\"end of arguments\", found: \"`,`\" }"},
+    {"#[telvane(type)]", "\"identifier\", found: \"keyword `type`\" }"},
+    {"#[telvane(\"flatten\")]",
+     "\"identifier\", found: \"literal `\\\"flatten\\\"`\" }"},
+    {"#[a::telvane(skip)]", "plain"},
+    {"#[::telvane(skip)]", "plain"},
+    {"#[doc = \"flatten\"] #[allow(unused)] #[cfg_attr(x, telvane(skip))]",
+     "plain"},
+};
+
+TEST(LabelSet, HelperAttributeArguments) {
+    for (const AttrCase &c : kAttrs) {
+        SCOPED_TRACE(c.attrs);
+        test::Expansion e = test::label_set(std::string("struct S { ") +
+                                            c.attrs + " f: T }");
+        std::string outcome = c.outcome;
+        if (outcome == "flatten") {
+            expect_tokens(e, label_set_impl(
+                                 "S", " EncodeLabelSet::encode(&self.f, encoder) ? ;"));
+        } else if (outcome == "plain") {
+            expect_tokens(e, label_set_impl("S", plain("f", "f")));
+        } else {
+            EXPECT_EQ(e.status, TELVANE_FAILED);
+            if (outcome[0] == '"')
+                outcome = kParse + outcome;
+            EXPECT_EQ(e.message, outcome);
+        }
+    }
+}
+
+TEST(LabelSet, FirstFailingFieldIsNamed) {
+    test::Expansion e = test::label_set(
+        "struct S { a: u8, #[telvane(first)] b: u8, #[telvane] c: u8,"
+        " #[telvane(second)] d: u8 }");
+    EXPECT_EQ(e.message,
+              "Provided attribute 'first', but only 'flatten' is supported");
+}
+
+struct ShapeCase {
+    int derive;
+    const char *source;
+    const char *message;
+};
+
+const ShapeCase kShapes[] = {
+    {TELVANE_DERIVE_LABEL_SET, "enum E { A }", "Can not derive Encode for enum."},
+    {TELVANE_DERIVE_LABEL_SET, "enum E {}", "Can not derive Encode for enum."},
+    {TELVANE_DERIVE_LABEL_SET, "union U { a: u8 }",
+     "Can not derive Encode for union."},
+    {TELVANE_DERIVE_LABEL_SET, "struct S(u8);",
+     "Can not derive Encode for struct with unnamed fields."},
+    {TELVANE_DERIVE_LABEL_SET, "struct S();",
+     "Can not derive Encode for struct with unnamed fields."},
+    {TELVANE_DERIVE_LABEL_SET, "struct S;",
+     "Can not derive Encode for struct with unit field."},
+    {TELVANE_DERIVE_LABEL_SET, "struct S<T> where T: Copy;",
+     "Can not derive Encode for struct with unit field."},
+    // The shape is checked before any field's attribute.
+    {TELVANE_DERIVE_LABEL_SET, "struct S(#[telvane(bad)] u8);",
+     "Can not derive Encode for struct with unnamed fields."},
+    {TELVANE_DERIVE_LABEL_VALUE, "struct S { a: u8 }",
+     "Can not derive EncodeLabel for struct."},
+    {TELVANE_DERIVE_LABEL_VALUE, "struct S(u8);",
+     "Can not derive EncodeLabel for struct."},
+    {TELVANE_DERIVE_LABEL_VALUE, "struct S;",
+     "Can not derive EncodeLabel for struct."},
+    {TELVANE_DERIVE_LABEL_VALUE, "union U { a: u8 }",
+     "Can not derive Encode for union."},
+};
+
+TEST(Expanders, ShapeFailures) {
+    for (const ShapeCase &c : kShapes) {
+        SCOPED_TRACE(c.source);
+        test::Expansion e = test::expand(c.derive, c.source);
+        EXPECT_EQ(e.status, TELVANE_FAILED);
+        EXPECT_EQ(e.message, c.message);
+        EXPECT_TRUE(e.tokens.empty());
+    }
+}
+
+TEST(Expanders, SameInputSameOutput) {
+    const char *src = "struct S { a: u8, r#type: u8, #[telvane(flatten)] b: B }";
+    for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
+        host::TokenBuffer b = host::lex(derive == TELVANE_DERIVE_LABEL_SET
+                                            ? src
+                                            : "enum E { A, r#type }");
+        telvane_tokens in = b.view();
+        telvane_result r1, r2;
+        ASSERT_EQ(telvane_expand(derive, &in, &r1), TELVANE_OK);
+        ASSERT_EQ(telvane_expand(derive, &in, &r2), TELVANE_OK);
+        ASSERT_EQ(r1.output.token_count, r2.output.token_count);
+        ASSERT_EQ(r1.output.text_len, r2.output.text_len);
+        EXPECT_EQ(0, memcmp(r1.output.tokens, r2.output.tokens,
+                            r1.output.token_count * sizeof(telvane_token)));
+        EXPECT_EQ(0, memcmp(r1.output.text, r2.output.text, r1.output.text_len));
+        telvane_result_free(&r1);
+        telvane_result_free(&r2);
+    }
+}
+
+TEST(KeywordTable, RawKeywordsLoseTheirPrefix) {
+    for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS) {
+        EXPECT_EQ(k.raw, "r#" + std::string(k.keyword));
+        EXPECT_EQ(label_key_name(k.raw), k.keyword);
+    }
+    // Words outside the table, raw or not, are kept as written.
+    for (const char *kept : {"r#name", "r#self", "r#union", "r#super", "name",
+                             "type", "r#", "r#typeof_"})
+        EXPECT_EQ(label_key_name(kept), kept);
+    EXPECT_EQ(KEYWORD_IDENTIFIERS[0].keyword, "as");
+    EXPECT_EQ(KEYWORD_IDENTIFIERS[47].keyword, "try");
+}
+
+TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
+    telvane_token open{};
+    open.kind = TELVANE_OPEN;
+    telvane_token bad_text{};
+    bad_text.kind = TELVANE_IDENT;
+    bad_text.text_offset = 5;
+    bad_text.text_len = 10;
+    struct Case {
+        telvane_tokens buffer;
+        int derive;
+    } cases[] = {
+        {{&open, 1, nullptr, 0}, TELVANE_DERIVE_LABEL_SET},
+        {{&bad_text, 1, "abc", 3}, TELVANE_DERIVE_LABEL_SET},
+        {{nullptr, 0, nullptr, 0}, 7},
+    };
+    for (const Case &c : cases) {
+        telvane_result r;
+        EXPECT_EQ(telvane_expand(c.derive, &c.buffer, &r), TELVANE_MALFORMED);
+        EXPECT_GT(r.message_len, 0u);
+        EXPECT_EQ(r.output.token_count, 0u);
+        telvane_result_free(&r);
+        telvane_result_free(&r); // a second free is harmless
+    }
+    EXPECT_EQ(telvane_expand(0, nullptr, nullptr), TELVANE_MALFORMED);
+}
+
+} // namespace
+} // namespace telvane

@@ -1,0 +1,216 @@
+// The declaration parser on the forms a derive is handed, and on input that
+// is not a declaration.
+#include "parser.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telvane {
+namespace {
+
+std::string text_of(const Input &in, uint32_t i) {
+    return i == kNoToken ? "<none>" : std::string(in.text(i));
+}
+
+struct DeclCase {
+    const char *source;
+    BodyKind kind;
+    FieldShape shape; // of the struct or union; ignored for enums
+    const char *name;
+    std::vector<std::string> members; // field names (named) or variant names
+    size_t count;                     // fields or variants
+};
+
+const DeclCase kDecls[] = {
+    {"struct S { a: u8, pub b: String }", BodyKind::Struct, FieldShape::Named,
+     "S", {"a", "b"}, 2},
+    {"/// Doc.\n#[derive(Debug)]\n#[repr(C)]\npub(crate) struct S {\n"
+     "    /// Field doc.\n    #[doc = \"x\"] pub(super) a: Vec<Vec<u8>>,\n"
+     "    b: HashMap<String, Vec<u8>>,\n}",
+     BodyKind::Struct, FieldShape::Named, "S", {"a", "b"}, 2},
+    {"pub struct S<'a, 'b: 'a, T: Clone + 'a, U = Vec<T>, const N: usize = 3,"
+     " const M: i32 = -1, const K: usize = { 2 }>\n"
+     "where T: Into<U>, for<'c> &'c T: Send, 'b: 'a, [T; N]: Sized, U:\n"
+     "{ a: &'a mut T, b: [T; N], c: <T as Iterator>::Item }",
+     BodyKind::Struct, FieldShape::Named, "S", {"a", "b", "c"}, 3},
+    {"struct S { f: fn(A) -> B, g: Box<dyn Fn(A) -> B + Send + 'static>,"
+     " h: dyn Fn(A) -> B + Send, p: *const u8, q: *mut [u8], r: &'a dyn T,"
+     " s: Vec::<u8>, t: <Vec<u8> as IntoIterator>::IntoIter, u: [u8; 4 * 2],"
+     " v: impl Sized, w: !, x: (), y: Option<fn(&u8) -> Box<dyn Iterator<Item"
+     " = u8>>>, z: m!(u8), aa: &&u8, bb: crate::a::B, cc: self::B, dd: Self,"
+     " ee: ::std::vec::Vec<u8>, ff: A<B<C>>, gg: A<B<C<D>>>, hh: unsafe extern"
+     " \"C\" fn(u8) -> u8, ii: for<'x> fn(&'x u8), jj: T<{ N < 3 }, 4, -2>,"
+     " kk: _, ll: Box<dyn for<'x> Fn(&'x u8) + ?Sized>, mm: HashMap<K, V,>,"
+     " nn: T<A: Tr, B = u8> }",
+     BodyKind::Struct, FieldShape::Named, "S",
+     {"f", "g", "h", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+      "aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk", "ll",
+      "mm", "nn"},
+     28},
+    {"struct S(pub u8, pub(crate) (A, B), fn(A) -> B, pub (u8, u16));",
+     BodyKind::Struct, FieldShape::Unnamed, "S", {}, 4},
+    {"struct S;", BodyKind::Struct, FieldShape::Unit, "S", {}, 0},
+    {"struct S<T> where T: Copy;", BodyKind::Struct, FieldShape::Unit, "S", {},
+     0},
+    {"struct S<T>(T) where T: Copy;", BodyKind::Struct, FieldShape::Unnamed,
+     "S", {}, 1},
+    {"struct S {}", BodyKind::Struct, FieldShape::Named, "S", {}, 0},
+    {"struct S { a: u8, }", BodyKind::Struct, FieldShape::Named, "S", {"a"},
+     1},
+    {"struct S { a: u8 = 3, b: u8 }", BodyKind::Struct, FieldShape::Named, "S",
+     {"a", "b"}, 2},
+    {"pub(in crate::x) struct r#type { r#fn: u8, r#name: u8 }",
+     BodyKind::Struct, FieldShape::Named, "r#type", {"r#fn", "r#name"}, 2},
+    {"struct union { union: u8 }", BodyKind::Struct, FieldShape::Named,
+     "union", {"union"}, 1},
+    {"union U { a: u8, b: f32 }", BodyKind::Union, FieldShape::Named, "U",
+     {"a", "b"}, 2},
+    {"enum E { A, B(u8, u16), C { x: u8 }, D = 3, }", BodyKind::Enum,
+     FieldShape::Unit, "E", {"A", "B", "C", "D"}, 4},
+    {"enum E {}", BodyKind::Enum, FieldShape::Unit, "E", {}, 0},
+    {"enum E<T: Clone> where T: Copy { A(T) }", BodyKind::Enum,
+     FieldShape::Unit, "E", {"A"}, 1},
+    {"enum E { A = 1 << 2, B = (1 < 2) as isize, C = foo::<u8, u16>(),"
+     " D = <T as Tr<u8, u16>>::X, E = -1, F = if X { 1 } else if Y { 2 } else"
+     " { 3 }, G = 'c' as isize, H = u8::MAX as isize, I = 1 as u8 as isize + 2,"
+     " J = a.b.0 + f(1, 2)[0] - m!(x, y) * { 4 } / 2 > 1, K = x as Vec<u8, A>,"
+     " L = !0 & 1 | 2 ^ 3 }",
+     BodyKind::Enum, FieldShape::Unit, "E",
+     {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}, 12},
+    {"#[derive(X)] enum r#enum { r#type, r#async = 2 }", BodyKind::Enum,
+     FieldShape::Unit, "r#enum", {"r#type", "r#async"}, 2},
+    // Invisible groups, as macro_rules! fragments arrive ($vis, $ty, $expr).
+    {"\u27e6pub\u27e7 struct S { \u27e6pub(crate)\u27e7 a: \u27e6Vec<u8>\u27e7,"
+     " b: Vec<\u27e6u8\u27e7> }",
+     BodyKind::Struct, FieldShape::Named, "S", {"a", "b"}, 2},
+    {"\u27e6\u27e7 struct S { \u27e6\u27e7 a: u8 }", BodyKind::Struct,
+     FieldShape::Named, "S", {"a"}, 1},
+    {"\u27e6struct S { a: u8 }\u27e7", BodyKind::Struct, FieldShape::Named, "S",
+     {"a"}, 1},
+    {"enum E { A = \u27e61 + 2\u27e7, B }", BodyKind::Enum, FieldShape::Unit,
+     "E", {"A", "B"}, 2},
+};
+
+TEST(Parser, AcceptsDeclarationForms) {
+    for (const DeclCase &c : kDecls) {
+        SCOPED_TRACE(c.source);
+        host::TokenBuffer b = host::lex(c.source);
+        Input in(b.view());
+        TypeDecl d;
+        try {
+            d = parse_type_decl(in);
+        } catch (const Failure &f) {
+            ADD_FAILURE() << f.message;
+            continue;
+        }
+        EXPECT_EQ(d.kind, c.kind);
+        EXPECT_EQ(text_of(in, d.name), c.name);
+        std::vector<std::string> members;
+        if (c.kind == BodyKind::Enum) {
+            EXPECT_EQ(d.variants.size(), c.count);
+            for (const VariantDecl &v : d.variants)
+                members.push_back(text_of(in, v.name));
+        } else {
+            EXPECT_EQ(d.shape, c.shape);
+            EXPECT_EQ(d.fields.size(), c.count);
+            for (const FieldDecl &f : d.fields)
+                if (f.name != kNoToken)
+                    members.push_back(text_of(in, f.name));
+        }
+        EXPECT_EQ(members, c.members);
+    }
+}
+
+TEST(Parser, RecordsVariantShapesAndAttributes) {
+    host::TokenBuffer b = host::lex(
+        "/// Doc.\n#[a] enum E { #[x] #[y] A, B(u8, u16), C { x: u8 } = 4 }");
+    Input in(b.view());
+    TypeDecl d = parse_type_decl(in);
+    EXPECT_EQ(d.outer_attributes.size(), 2u);
+    ASSERT_EQ(d.variants.size(), 3u);
+    EXPECT_EQ(d.variants[0].attributes.size(), 2u);
+    EXPECT_EQ(d.variants[0].shape, FieldShape::Unit);
+    EXPECT_EQ(d.variants[1].shape, FieldShape::Unnamed);
+    EXPECT_EQ(d.variants[1].fields.size(), 2u);
+    EXPECT_EQ(d.variants[2].shape, FieldShape::Named);
+    EXPECT_EQ(text_of(in, d.variant_fields[d.variants[2].fields.begin].name),
+              "x");
+    EXPECT_FALSE(d.variants[2].discriminant.empty());
+}
+
+struct BadCase {
+    const char *source;
+    const char *expected;
+    const char *found;
+};
+
+const BadCase kBad[] = {
+    {"fn f() {}", "`struct`, `enum` or `union`", "keyword `fn`"},
+    {"trait T {}", "`struct`, `enum` or `union`", "keyword `trait`"},
+    {"impl S {}", "`struct`, `enum` or `union`", "keyword `impl`"},
+    {"mod m {}", "`struct`, `enum` or `union`", "keyword `mod`"},
+    {"use a::b;", "`struct`, `enum` or `union`", "keyword `use`"},
+    {"m!(x);", "`struct`, `enum` or `union`", "identifier `m`"},
+    {"", "`struct`, `enum` or `union`", "end of input"},
+    {"union { a: u8 }", "`struct`, `enum` or `union`", "identifier `union`"},
+    {"struct S {};", "end of input", "`;`"},
+    {"struct S; struct T;", "end of input", "keyword `struct`"},
+    {"struct {}", "type name", "`{`"},
+    {"struct type {}", "type name", "keyword `type`"},
+    {"struct S", "`{`, `(` or `;`", "end of input"},
+    {"enum E", "`{`", "end of input"},
+    {"enum E;", "`{`", "`;`"},
+    {"struct S<T {}", "`,` or `>`", "`{`"},
+    {"struct S<T", "`,` or `>`", "end of input"},
+    {"struct S<T> where T {}", "`:`", "`{`"},
+    {"struct S<T> where T: Copy (T);", "`{` or `;`", "`(`"},
+    {"struct S { a: }", "type", "`}`"},
+    {"struct S { a }", "`:`", "`}`"},
+    {"struct S { a: u8 b: u8 }", "`,` or `}`", "identifier `b`"},
+    {"struct S { a: Vec<u8 }", "`,` or `>`", "`}`"},
+    {"struct S { type: u8 }", "field name", "keyword `type`"},
+    {"struct S(u8) {}", "`;` or `where`", "`{`"},
+    {"struct S(u8 u16);", "`,` or `)`", "identifier `u16`"},
+    {"enum E { A B }", "`,` or `}`", "identifier `B`"},
+    {"enum E { A = }", "expression", "`}`"},
+    {"enum E { A = 1 2 }", "`,` or `}`", "literal `2`"},
+    {"#![x] struct S;", "`[`", "`!`"},
+    {"#[] struct S;", "attribute path", "`]`"},
+    {"#[a b] struct S;", "`(`, `[`, `{`, `=` or `]`", "identifier `b`"},
+    {"#[a = ] struct S;", "attribute value", "`]`"},
+    {"struct S { a: *u8 }", "`const` or `mut`", "identifier `u8`"},
+};
+
+TEST(Parser, RejectsWhatIsNotADeclaration) {
+    for (const BadCase &c : kBad) {
+        SCOPED_TRACE(c.source);
+        test::Expansion e = test::label_value(c.source);
+        EXPECT_EQ(e.status, TELVANE_FAILED);
+        EXPECT_EQ(e.message, std::string(test::kParseFailure) + "\"" +
+                                 c.expected + "\", found: \"" + c.found +
+                                 "\" }");
+    }
+}
+
+TEST(Parser, ClipsLongTextsInMessages) {
+    std::string name(100000, 'x');
+    test::Expansion e = test::label_value("struct S { a: u8 " + name + " }");
+    ASSERT_EQ(e.status, TELVANE_FAILED);
+    EXPECT_LT(e.message.size(), 300u);
+    EXPECT_NE(e.message.find("identifier `xxxxxxxx"), std::string::npos);
+}
+
+TEST(Parser, KeywordsAreNotIdentifiers) {
+    for (const char *w : {"type", "fn", "self", "Self", "async", "try", "yield",
+                          "_", "abstract"})
+        EXPECT_TRUE(is_keyword(w)) << w;
+    for (const char *w : {"union", "r#type", "macro_rules", "gen", "Type",
+                          "typeof_"})
+        EXPECT_FALSE(is_keyword(w)) << w;
+}
+
+} // namespace
+} // namespace telvane
