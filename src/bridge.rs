@@ -90,11 +90,7 @@ fn offset(n: usize) -> u32 {
 
 impl Flat {
     fn new(input: TokenStream) -> Flat {
-        let mut flat = Flat {
-            tokens: Vec::new(),
-            text: String::new(),
-            idents: Vec::new(),
-        };
+        let mut flat = Flat { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
         let mut outer: Vec<(token_stream::IntoIter, u8)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
@@ -220,11 +216,10 @@ impl Expansion {
         unsafe { std::slice::from_raw_parts(self.0.output.tokens, self.0.output.token_count) }
     }
 
-    fn text(&self, t: &RawToken) -> &str {
+    /// The whole text arena, checked as UTF-8 once rather than per token.
+    fn text(&self) -> &str {
         let all = self.bytes(self.0.output.text, self.0.output.text_len);
-        let start = t.text_offset as usize;
-        let end = start + t.text_len as usize;
-        std::str::from_utf8(&all[start..end]).expect("telvane-derive: core text is not UTF-8")
+        std::str::from_utf8(all).expect("telvane-derive: core text is not UTF-8")
     }
 }
 
@@ -239,11 +234,18 @@ fn delimiter(code: u8) -> Delimiter {
 
 fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
     let tokens = expansion.tokens();
+    let text = expansion.text();
+    let word = |t: &RawToken| {
+        let start = t.text_offset as usize;
+        &text[start..start + t.text_len as usize]
+    };
+    // Every fixed word gets this span; asked for once, not per token.
+    let call_site = Span::call_site();
     let mut outer: Vec<(Delimiter, Vec<TokenTree>)> = Vec::new();
     let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len().min(64));
     for t in tokens {
         let tree: TokenTree = match t.kind {
-            IDENT => Ident::new(expansion.text(t), Span::call_site()).into(),
+            IDENT => Ident::new(word(t), call_site).into(),
             IDENT_REF => {
                 let ordinal = flat.tokens[t.value as usize].value;
                 flat.idents[ordinal as usize].clone().into()
@@ -253,14 +255,15 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
                 let ch = char::from_u32(t.value).expect("telvane-derive: bad punctuation");
                 Punct::new(ch, spacing).into()
             }
-            STRING => Literal::string(expansion.text(t)).into(),
+            STRING => Literal::string(word(t)).into(),
             OPEN => {
                 outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
                 continue;
             }
             CLOSE => {
                 let (d, parent) = outer.pop().expect("telvane-derive: unbalanced output");
-                let inner: TokenStream = std::mem::replace(&mut current, parent).into_iter().collect();
+                let inner: TokenStream =
+                    std::mem::replace(&mut current, parent).into_iter().collect();
                 Group::new(d, inner).into()
             }
             _ => panic!("telvane-derive: unknown output token kind {}", t.kind),

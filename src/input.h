@@ -15,7 +15,8 @@ namespace telvane {
 class Input {
 public:
     // Throws a Malformed failure unless the buffer is a well-formed token
-    // tree whose texts lie inside the arena.
+    // tree whose texts lie inside the arena, with identifier texts shaped as
+    // identifiers and literal texts in UTF-8.
     explicit Input(const telvane_tokens &buffer);
 
     uint32_t size() const { return count_; }
@@ -47,7 +48,7 @@ public:
 
 private:
     const telvane_token *tokens_;
-    uint32_t count_;
+    uint32_t count_ = 0;
     const char *text_;
     std::vector<uint32_t> partner_;
 };

@@ -165,8 +165,12 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
     if (decl.shape == FieldShape::Unit)
         fail("Can not derive Encode for struct with unit field.");
 
-    // About 60 fixed tokens and at most 51 per field.
-    out.reserve(64 + 52 * decl.fields.size(), 256 + 220 * decl.fields.size());
+    // Reserved once: 85 fixed tokens and 69 per field (14 when flattened);
+    // about 250 bytes of fixed text and 273 per field, plus its key.
+    size_t text = 256;
+    for (const FieldDecl &f : decl.fields)
+        text += 273 + in.text(f.name).size();
+    out.reserve(85 + 69 * decl.fields.size(), text);
 
     impl_header(out, "EncodeLabelSet", decl.name);
     out.open(TELVANE_BRACE);

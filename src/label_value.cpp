@@ -12,8 +12,10 @@ void expand_label_value(const Input &, const TypeDecl &decl,
     if (decl.kind == BodyKind::Union)
         fail("Can not derive Encode for union.");
 
-    // About 56 fixed tokens and 16 per arm.
-    out.reserve(64 + 16 * decl.variants.size(), 512);
+    // Reserved once: 71 fixed tokens and 18 per arm; about 180 bytes of
+    // fixed text and 25 per arm.
+    out.reserve(71 + 18 * decl.variants.size(),
+                192 + 25 * decl.variants.size());
 
     impl_header(out, "EncodeLabelValue", decl.name);
     out.open(TELVANE_BRACE);

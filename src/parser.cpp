@@ -10,6 +10,8 @@
 
 #include "failure.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace telvane {
@@ -33,6 +35,20 @@ constexpr std::string_view kKeywords[] = {
 bool is_path_keyword(std::string_view w) {
     return w == "self" || w == "Self" || w == "super" || w == "crate" ||
            w == "_";
+}
+
+// Keywords from the 2018 edition on only: a 2015-edition crate may name
+// things with them (`struct S { dyn: u8 }`), and the compiler hands such
+// a name to a derive as a plain identifier. A later edition's item cannot
+// reach a derive with them as names, so taking them as names accepts
+// nothing the compiler has not already accepted.
+bool is_2015_identifier(std::string_view w) {
+    return w == "async" || w == "await" || w == "dyn" || w == "try";
+}
+
+// A word that can name a type, field, variant, parameter or path segment.
+bool is_name(std::string_view w) {
+    return !is_keyword(w) || is_2015_identifier(w);
 }
 
 // Rust's Debug rendering of a string's contents.
@@ -90,6 +106,12 @@ const char *close_text(uint8_t d) {
     }
 }
 
+#if defined(_MSC_VER)
+#define TELVANE_NOINLINE __declspec(noinline)
+#else
+#define TELVANE_NOINLINE __attribute__((noinline))
+#endif
+
 // A position in one token range: the whole input, or one group's inside.
 // Invisible groups are transparent to peek(); the type and expression
 // walkers step over them as a unit instead.
@@ -98,7 +120,9 @@ public:
     Cursor(const Input &in, uint32_t pos, uint32_t end)
         : in_(in), pos_(pos), end_(end) {}
 
-    uint32_t peek() {
+    // Out of line: inlined at its hundred call sites it doubled the
+    // parser's code and compile time, for no measurable speed.
+    TELVANE_NOINLINE uint32_t peek() {
         while (pos_ < end_) {
             const telvane_token &t = in_.at(pos_);
             if ((t.kind == TELVANE_OPEN || t.kind == TELVANE_CLOSE) &&
@@ -185,6 +209,15 @@ public:
         return t;
     }
 
+    // An identifier that is_name() takes; returns its index.
+    uint32_t expect_name(std::string_view what) {
+        uint32_t t = peek();
+        if (t >= end_ || !in_.is_ident(t) || !is_name(in_.text(t)))
+            expected(what);
+        ++pos_;
+        return t;
+    }
+
     void expect_end(std::string_view what) {
         if (!at_end())
             expected(what);
@@ -248,7 +281,7 @@ public:
             expected("`struct`, `enum` or `union`");
         }
         bump();
-        d_.name = expect_ident("type name");
+        d_.name = expect_name("type name");
         if (punct('<'))
             d_.generics = generics();
         if (ident("where"))
@@ -367,12 +400,16 @@ private:
     }
 
     void named_fields(uint32_t open, std::vector<FieldDecl> &out) {
+        // A field takes at least 3 tokens and a comma, so this is enough;
+        // a pool shared by variants grows as usual past its first list.
+        if (out.empty())
+            out.reserve((in_.partner(open) - open) / 4);
         Parser p(in_, d_, open + 1, in_.partner(open));
         while (!p.at_end()) {
             FieldDecl f;
             f.attributes = p.attributes();
             f.visibility = p.visibility();
-            f.name = p.expect_ident("field name");
+            f.name = p.expect_name("field name");
             p.expect_punct(':', "`:`");
             f.type = p.type(true);
             if (p.punct('=')) { // a default field value
@@ -401,12 +438,14 @@ private:
     }
 
     void variants(uint32_t open) {
+        // A variant takes at least one token and a comma.
+        d_.variants.reserve((in_.partner(open) - open) / 2);
         Parser p(in_, d_, open + 1, in_.partner(open));
         while (!p.at_end()) {
             VariantDecl v;
             v.attributes = p.attributes();
             p.visibility(); // accepted here, rejected later by the compiler
-            v.name = p.expect_ident("variant name");
+            v.name = p.expect_name("variant name");
             v.fields.begin = static_cast<uint32_t>(d_.variant_fields.size());
             if (p.group(TELVANE_BRACE)) {
                 v.shape = FieldShape::Named;
@@ -454,7 +493,7 @@ private:
                 }
             } else if (ident("const")) {
                 bump();
-                expect_ident("const parameter name");
+                expect_name("const parameter name");
                 expect_punct(':', "`:`");
                 type(false);
                 if (punct('=')) {
@@ -462,7 +501,7 @@ private:
                     const_argument();
                 }
             } else {
-                expect_ident("generic parameter");
+                expect_name("generic parameter");
                 if (single_colon()) {
                     bump();
                     if (!punct(',') && !punct('>'))
@@ -493,7 +532,7 @@ private:
                 expected("literal");
             bump();
         } else {
-            expect_ident("const argument");
+            expect_name("const argument");
         }
     }
 
@@ -536,6 +575,24 @@ private:
         }
         r.end = pos_;
         return r;
+    }
+
+    // Whether the token at i, right after `dyn`, can begin a bound (a path,
+    // lifetime, `?`, `~`, `(`, `for<..>` or a macro fragment). When it
+    // cannot, `dyn` is a 2015-edition type of that name. `::` and `<` are
+    // taken as continuing such a path: stepping over `dyn ::a::Tr` as a
+    // path or as a bound covers the same tokens.
+    bool starts_dyn_bound(uint32_t i) const {
+        if (i >= end_)
+            return false;
+        const telvane_token &tk = in_.at(i);
+        if (tk.kind == TELVANE_IDENT)
+            return true;
+        if (tk.kind == TELVANE_OPEN)
+            return tk.delimiter == TELVANE_PAREN ||
+                   tk.delimiter == TELVANE_NONE;
+        return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
+               in_.is_punct(i, '~');
     }
 
     // Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
@@ -601,7 +658,10 @@ private:
                     }
                 } else {
                     std::string_view w = in_.text(t);
-                    if (w == "dyn" || w == "impl" || w == "unsafe") {
+                    // A `dyn` no bound follows is a 2015-edition type
+                    // name, taken as a path below.
+                    if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
+                        w == "impl" || w == "unsafe") {
                         bump();
                     } else if (w == "extern") {
                         bump();
@@ -615,7 +675,7 @@ private:
                             expected("`(`");
                         skip_group();
                         s = S::AfterFn;
-                    } else if (is_keyword(w) && !is_path_keyword(w)) {
+                    } else if (!is_name(w) && !is_path_keyword(w)) {
                         expected("type");
                     } else {
                         bump();
@@ -631,7 +691,7 @@ private:
                     ++depth;
                     s = S::Type;
                 } else if (t < end_ && in_.is_ident(t) &&
-                           (!is_keyword(in_.text(t)) ||
+                           (is_name(in_.text(t)) ||
                             is_path_keyword(in_.text(t)))) {
                     bump();
                     s = S::AfterSegment;
@@ -771,7 +831,7 @@ private:
                     if (w == "if" || w == "match" || w == "loop" ||
                         w == "while" || w == "unsafe" || w == "const") {
                         block_form();
-                    } else if (!is_keyword(w) || is_path_keyword(w) ||
+                    } else if (is_name(w) || is_path_keyword(w) ||
                                w == "true" || w == "false") {
                         bump();
                     } else {
@@ -796,7 +856,7 @@ private:
                     if (punct('<'))
                         type(false); // turbofish
                     else
-                        expect_ident("path segment");
+                        expect_name("path segment");
                 } else if (c == '.' && !op('.', '.')) {
                     bump();
                     if (!ident() && !literal())
@@ -836,10 +896,8 @@ private:
 } // namespace
 
 bool is_keyword(std::string_view word) {
-    for (std::string_view k : kKeywords)
-        if (k == word)
-            return true;
-    return false;
+    return std::any_of(std::begin(kKeywords), std::end(kKeywords),
+                       [word](std::string_view k) { return k == word; });
 }
 
 TypeDecl parse_type_decl(const Input &in) {

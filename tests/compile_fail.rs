@@ -128,14 +128,18 @@ const CASES: &[(&str, &str, &str)] = &[
 #[test]
 fn refused_declarations_report_their_message() {
     let compiler = Compiler::new();
-    let (ok, stderr) = compiler.check("control", &format!("{}#[derive(EncodeLabelSet)] struct S {{ a: u8 }}", PRELUDE));
+    let (ok, stderr) = compiler
+        .check("control", &format!("{}#[derive(EncodeLabelSet)] struct S {{ a: u8 }}", PRELUDE));
     assert!(ok, "the control case must compile:\n{}", stderr);
 
     let mut failures = Vec::new();
     for (name, decl, expected) in CASES {
         let (ok, stderr) = compiler.check(name, &format!("{}{}", PRELUDE, decl));
         if ok || !stderr.contains(expected) {
-            failures.push(format!("{}: expected failure containing {:?}, got success={} with:\n{}", name, expected, ok, stderr));
+            failures.push(format!(
+                "{}: expected failure containing {:?}, got success={} with:\n{}",
+                name, expected, ok, stderr
+            ));
         }
     }
     assert!(failures.is_empty(), "{}", failures.join("\n\n"));
@@ -144,7 +148,8 @@ fn refused_declarations_report_their_message() {
 #[test]
 fn messages_are_reported_at_the_derive() {
     let compiler = Compiler::new();
-    let (_, stderr) = compiler.check("at_derive", &format!("{}#[derive(EncodeLabelValue)]\nstruct S;", PRELUDE));
+    let (_, stderr) =
+        compiler.check("at_derive", &format!("{}#[derive(EncodeLabelValue)]\nstruct S;", PRELUDE));
     // The compiler's own wording for a derive that stops with a message.
     assert!(stderr.contains("proc-macro derive panicked"), "{}", stderr);
     assert!(stderr.contains("#[derive(EncodeLabelValue)]"), "{}", stderr);

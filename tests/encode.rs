@@ -40,7 +40,10 @@ macro_rules! declare_enum {
 }
 declare_enum!(
     /// Declared by a macro.
-    pub enum Status { Ok, Failed }
+    pub enum Status {
+        Ok,
+        Failed,
+    }
 );
 
 #[derive(EncodeLabelSet)]
@@ -84,7 +87,13 @@ macro_rules! declare_struct {
         $vis struct $name { $($fvis $field: $ty),* }
     };
 }
-declare_struct!(pub struct FromMacro { pub code: u16, pub(crate) kind: Status, text: &'static str });
+declare_struct!(
+    pub struct FromMacro {
+        pub code: u16,
+        pub(crate) kind: Status,
+        text: &'static str,
+    }
+);
 
 #[test]
 fn label_values_are_variant_names() {
@@ -124,10 +133,7 @@ fn label_set_writes_fields_in_order_with_flatten_in_place() {
 #[test]
 fn label_set_edge_shapes() {
     assert_eq!(label_set_text(&NoFields {}).unwrap(), "");
-    let a = Attributes {
-        first: Inner { region: "us", zone: 1 },
-        plain: Some(9),
-    };
+    let a = Attributes { first: Inner { region: "us", zone: 1 }, plain: Some(9) };
     assert_eq!(label_set_text(&a).unwrap(), r#"region="us",zone="1",plain="9""#);
     let m = FromMacro { code: 404, kind: Status::Ok, text: "x" };
     assert_eq!(label_set_text(&m).unwrap(), r#"code="404",kind="Ok",text="x""#);

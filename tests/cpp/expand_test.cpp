@@ -143,6 +143,8 @@ const AttrCase kAttrs[] = {
     {"#[telvane(flatten, other)]",
      "\"end of arguments\", found: \"`,`\" }"},
     {"#[telvane(type)]", "\"identifier\", found: \"keyword `type`\" }"},
+    // A name in a 2015-edition declaration, but not an argument here.
+    {"#[telvane(dyn)]", "\"identifier\", found: \"keyword `dyn`\" }"},
     {"#[telvane(\"flatten\")]",
      "\"identifier\", found: \"literal `\\\"flatten\\\"`\" }"},
     {"#[a::telvane(skip)]", "plain"},

@@ -1,5 +1,6 @@
 // The declaration parser on the forms a derive is handed, and on input that
 // is not a declaration.
+#include "failure.h"
 #include "parser.h"
 #include "support.h"
 
@@ -82,6 +83,19 @@ const DeclCase kDecls[] = {
      {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}, 12},
     {"#[derive(X)] enum r#enum { r#type, r#async = 2 }", BodyKind::Enum,
      FieldShape::Unit, "r#enum", {"r#type", "r#async"}, 2},
+    // A 2015-edition crate's names that are keywords in later editions;
+    // `dyn` starts a trait object only where a bound follows.
+    {"pub struct Variables { sta: [Param; 26], dyn: [Param; 26] }",
+     BodyKind::Struct, FieldShape::Named, "Variables", {"sta", "dyn"}, 2},
+    {"struct try<async, const await: usize> { a: dyn, b: Vec<dyn>,"
+     " c: async::try<await>, d: Box<dyn Tr + 'static>, e: &dyn ::a::Tr,"
+     " f: dyn::X, g: T<{ await }> }",
+     BodyKind::Struct, FieldShape::Named, "try",
+     {"a", "b", "c", "d", "e", "f", "g"}, 7},
+    {"struct dyn(dyn, pub dyn);", BodyKind::Struct, FieldShape::Unnamed, "dyn",
+     {}, 2},
+    {"enum dyn { async, await = try::X, try = dyn::Y as isize }",
+     BodyKind::Enum, FieldShape::Unit, "dyn", {"async", "await", "try"}, 3},
     // Invisible groups, as macro_rules! fragments arrive ($vis, $ty, $expr).
     {"\u27e6pub\u27e7 struct S { \u27e6pub(crate)\u27e7 a: \u27e6Vec<u8>\u27e7,"
      " b: Vec<\u27e6u8\u27e7> }",
@@ -116,9 +130,9 @@ TEST(Parser, AcceptsDeclarationForms) {
         } else {
             EXPECT_EQ(d.shape, c.shape);
             EXPECT_EQ(d.fields.size(), c.count);
-            for (const FieldDecl &f : d.fields)
-                if (f.name != kNoToken)
-                    members.push_back(text_of(in, f.name));
+            for (const FieldDecl &field : d.fields)
+                if (field.name != kNoToken)
+                    members.push_back(text_of(in, field.name));
         }
         EXPECT_EQ(members, c.members);
     }
@@ -166,7 +180,7 @@ const BadCase kBad[] = {
     {"struct S<T {}", "`,` or `>`", "`{`"},
     {"struct S<T", "`,` or `>`", "end of input"},
     {"struct S<T> where T {}", "`:`", "`{`"},
-    {"struct S<T> where T: Copy (T);", "`{` or `;`", "`(`"},
+    {"struct S<T> where T: Copy [T];", "`{` or `;`", "`[`"},
     {"struct S { a: }", "type", "`}`"},
     {"struct S { a }", "`:`", "`}`"},
     {"struct S { a: u8 b: u8 }", "`,` or `}`", "identifier `b`"},

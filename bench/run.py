@@ -1,0 +1,484 @@
+#!/usr/bin/env python3
+"""Compile-time and core benchmarks of telvane-derive.
+
+    python3 bench/run.py            # the full run (about 15 minutes)
+    python3 bench/run.py --quick    # smaller crates, shorter core runs
+
+This machine is shared and noisy, so every figure is a ratio of two runs
+interleaved in one invocation (A B A B ..., --rounds of them, at least 5):
+the median of the per-round ratios, with their min..max.
+
+  a  clean `cargo build` of the derive crate alone, against an empty
+     proc-macro crate (the floor); with all cores and on 2 cores
+  b  `cargo check` / `cargo build` of a generated user crate that derives,
+     against the same crate with the impls written out by hand (the floor);
+     check at several sizes K for the slope
+  c  nightly `-Z time-passes`: macro expansion of the derived flavour minus
+     the hand-written one, as a share of the hand-written compile
+  d  the C++ core alone (Google Benchmark): time per field and heap
+     allocations per expansion, for 1 to 10,000 fields or variants
+
+It prints a table and a last summary line, writes the results into
+docs/performance.md (between the results markers) and the plot
+docs/check-time.png. Scratch files go to bench/out/.
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+OUT = os.path.join(HERE, "out")
+sys.path.insert(0, HERE)
+
+import plot  # noqa: E402
+import usercrate  # noqa: E402
+
+# a, b: ratios; c: a share; d: the most time per field may grow from one
+# size to the next (x10) and still count as linear, a margin for noise.
+TARGETS = {"a": 4.5, "b": 1.03, "c": 0.03, "d": 1.10}
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def run(cmd, cwd=None, env=None, check=True):
+    """Runs cmd with its output kept aside; returns (seconds, stdout, stderr)."""
+    start = time.perf_counter()
+    p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, text=True)
+    elapsed = time.perf_counter() - start
+    if check and p.returncode != 0:
+        sys.exit("command failed (%d): %s\n%s\n%s" % (p.returncode, " ".join(cmd),
+                                                    p.stdout[-3000:], p.stderr[-3000:]))
+    return elapsed, p.stdout, p.stderr
+
+
+class Ratio:
+    """Per-round ratios of A over B, and the raw values behind them."""
+
+    def __init__(self, name):
+        self.name = name
+        self.a, self.b, self.ratios = [], [], []
+
+    def add(self, a, b, ratio=None):
+        self.a.append(a)
+        self.b.append(b)
+        self.ratios.append(a / b if ratio is None else ratio)
+
+    @property
+    def median(self):
+        return statistics.median(self.ratios)
+
+    def span(self, fmt="%.3f"):
+        return (fmt + " (" + fmt + ".." + fmt + ")") % (
+            self.median, min(self.ratios), max(self.ratios))
+
+
+def interleave(rounds, name, first, second, ratio=None):
+    """Runs first() and second() alternately; each returns a number."""
+    r = Ratio(name)
+    for i in range(rounds):
+        a = first()
+        b = second()
+        r.add(a, b, None if ratio is None else ratio(a, b))
+        log("  %s round %d: %s / %s" % (name, i + 1, fmt_value(a), fmt_value(b)))
+    return r
+
+
+def fmt_value(v):
+    if isinstance(v, tuple):
+        return "(" + ", ".join("%.3f" % x for x in v) + ")"
+    return "%.3f" % v
+
+
+def cargo_env(**extra):
+    env = dict(os.environ)
+    # Cargo's own settings from the calling shell must not leak in.
+    for k in list(env):
+        if k.startswith("CARGO_BUILD_") or k in ("RUSTFLAGS", "CARGO_TARGET_DIR"):
+            del env[k]
+    env.update(extra)
+    return env
+
+
+# ---------------------------------------------------------------- a -------
+
+EMPTY_MANIFEST = """[package]
+name = "empty_proc_macro"
+version = "0.0.0"
+edition = "2021"
+publish = false
+
+[lib]
+proc-macro = true
+
+[workspace]
+"""
+
+
+def bench_a(args, results):
+    base = os.path.join(OUT, "a")
+    empty = os.path.join(base, "empty")
+    os.makedirs(os.path.join(empty, "src"), exist_ok=True)
+    with open(os.path.join(empty, "Cargo.toml"), "w") as fh:
+        fh.write(EMPTY_MANIFEST)
+    with open(os.path.join(empty, "src", "lib.rs"), "w") as fh:
+        fh.write("//! The floor: a proc-macro crate with nothing in it.\nextern crate proc_macro;\n")
+    env = cargo_env()
+
+    def clean_build(cwd, target, extra, prefix):
+        def go():
+            shutil.rmtree(target, ignore_errors=True)
+            cmd = prefix + ["cargo", "build", "-q", "--target-dir", target] + extra
+            return run(cmd, cwd=cwd, env=env)[0]
+        return go
+
+    for label, prefix, jobs in (("many", [], []),
+                                ("2 cores", ["taskset", "-c", "0,1"], ["-j", "2"])):
+        log("a: clean build, %s" % label)
+        derive = clean_build(args.derive_dir, os.path.join(base, "t-derive"),
+                             ["-p", "telvane-derive"] + jobs, prefix)
+        floor = clean_build(empty, os.path.join(base, "t-empty"), jobs, prefix)
+        derive()  # the first build of a session warms the file cache
+        results["a " + label] = interleave(args.rounds, "a " + label, derive, floor)
+
+
+# ---------------------------------------------------------------- b, c ----
+
+def crate_name(flavour, k):
+    return "%s_k%d" % (flavour, k)
+
+
+def prepare_user(args):
+    root = os.path.join(OUT, "user" if args.derive_dir == REPO
+                        else "user-" + os.path.basename(args.derive_dir))
+    members = []
+    for k in sorted(set(args.slope + [args.k])):
+        for flavour in ("derived", "hand"):
+            name = crate_name(flavour, k)
+            usercrate.write_crate(root, name, flavour, k, args.f, args.e, args.v,
+                                  args.derive_dir)
+            members.append(name)
+    usercrate.write_workspace(root, members)
+    return root
+
+
+def touch(root, name):
+    os.utime(os.path.join(root, name, "src", "lib.rs"))
+
+
+def bench_b(args, results, root):
+    # Incremental off: each timed run compiles the user crate in full, and
+    # nothing but the user crate (the dependencies stay built).
+    env = cargo_env(CARGO_INCREMENTAL="0")
+    target = os.path.join(root, "target")
+    log("b: building the dependencies")
+    for k in sorted(set(args.slope + [args.k])):
+        for flavour in ("derived", "hand"):
+            for mode in ("check", "build"):
+                if mode == "build" and k != args.k:
+                    continue
+                run(["cargo", mode, "-q", "-p", crate_name(flavour, k),
+                     "--target-dir", target], cwd=root, env=env)
+
+    def timed(mode, flavour, k):
+        def go():
+            touch(root, crate_name(flavour, k))
+            return run(["cargo", mode, "-q", "-p", crate_name(flavour, k),
+                        "--target-dir", target], cwd=root, env=env)[0]
+        return go
+
+    for mode in ("check", "build"):
+        key = "b %s K=%d" % (mode, args.k)
+        log("b: %s" % key)
+        results[key] = interleave(args.rounds, key, timed(mode, "derived", args.k),
+                                  timed(mode, "hand", args.k))
+    for k in args.slope:
+        if k == args.k:
+            continue
+        key = "b check K=%d" % k
+        log("b: %s" % key)
+        results[key] = interleave(args.rounds, key, timed("check", "derived", k),
+                                  timed("check", "hand", k))
+
+
+def time_passes(stderr):
+    """The seconds of expand_crate and of the whole compile."""
+    found = {}
+    for line in stderr.splitlines():
+        m = re.match(r"time:\s*([\d.]+);.*\s(\S+)$", line)
+        if m and m.group(2) in ("expand_crate", "total"):
+            found[m.group(2)] = float(m.group(1))
+    if "expand_crate" not in found or "total" not in found:
+        sys.exit("no time-passes figures in:\n" + stderr[-2000:])
+    return found["expand_crate"], found["total"]
+
+
+def bench_c(args, results, root):
+    env = cargo_env(CARGO_INCREMENTAL="0")
+    target = os.path.join(root, "target-nightly")
+    log("c: building the dependencies with nightly")
+    for flavour in ("derived", "hand"):
+        run(["cargo", "+nightly", "check", "-q", "-p", crate_name(flavour, args.k),
+             "--target-dir", target], cwd=root, env=env)
+
+    def passes(flavour):
+        def go():
+            name = crate_name(flavour, args.k)
+            touch(root, name)
+            _, _, err = run(["cargo", "+nightly", "rustc", "-q", "-p", name, "--lib",
+                             "--profile", "check", "--target-dir", target, "--",
+                             "-Z", "time-passes"], cwd=root, env=env)
+            return time_passes(err)
+        return go
+
+    key = "c expansion share K=%d" % args.k
+    log("c: %s" % key)
+    results[key] = interleave(
+        args.rounds, key, passes("derived"), passes("hand"),
+        ratio=lambda d, h: (d[0] - h[0]) / h[1])
+
+
+# ---------------------------------------------------------------- d -------
+
+def build_core_bench():
+    build = os.path.join(REPO, "build", "bench")
+    exe = os.path.join(build, "telvane_core_bench")
+    common = ["-DCMAKE_BUILD_TYPE=Release", "-DTELVANE_TESTS=OFF", "-DTELVANE_BENCH=ON"]
+    cache = os.path.join(build, "CMakeCache.txt")
+    if not os.path.exists(cache):
+        # The whole project when it configures (it also builds the tools);
+        # otherwise the benchmark's own project beside the core's sources.
+        t, out, err = run(["cmake", "-S", REPO, "-B", build] + common, check=False)
+        if "Generating done" not in out or "Error" in err:
+            shutil.rmtree(build, ignore_errors=True)
+            run(["cmake", "-S", HERE, "-B", build, "-DCMAKE_BUILD_TYPE=Release"])
+    run(["cmake", "--build", build, "--target", "telvane_core_bench", "-j",
+         str(os.cpu_count() or 2)])
+    return exe
+
+
+def bench_d(args, results):
+    log("d: building the core benchmark")
+    exe = build_core_bench()
+    sizes = [1, 10, 100, 1000, 10000]
+    rounds = []
+    for i in range(args.rounds):
+        _, out, _ = run([exe, "--benchmark_format=json",
+                         "--benchmark_min_time=%g" % args.min_time])
+        per = {}
+        for b in json.loads(out)["benchmarks"]:
+            derive, n = b["name"].split("/")
+            per[(derive, int(n))] = {
+                "ns": 1e9 / b["items_per_second"],
+                "allocs": b["allocs"], "bytes": b["alloc_bytes"],
+                "in": b["in_tokens"], "out": b["out_tokens"]}
+        rounds.append(per)
+        log("  d round %d: %s" % (i + 1, ", ".join(
+            "%s/%d %.0f ns" % (d[3:], n, v["ns"]) for (d, n), v in sorted(per.items()))))
+    d = {}
+    for derive in ("BM_LabelSet", "BM_LabelValue"):
+        for n in sizes:
+            ns = [r[(derive, n)]["ns"] for r in rounds]
+            d[(derive, n)] = dict(rounds[0][(derive, n)], ns=statistics.median(ns),
+                                  ns_min=min(ns), ns_max=max(ns))
+            if n > 1:
+                g = Ratio("%s growth %d" % (derive, n))
+                for r in rounds:
+                    g.add(r[(derive, n)]["ns"], r[(derive, n // 10)]["ns"])
+                d[(derive, n)]["growth"] = g
+    results["d"] = d
+
+
+# ---------------------------------------------------------------- report --
+
+def machine():
+    cpu = "unknown"
+    try:
+        with open("/proc/cpuinfo") as fh:
+            for line in fh:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+
+    def version(cmd):
+        try:
+            return subprocess.run(cmd, capture_output=True, text=True).stdout.strip().splitlines()[0]
+        except (OSError, IndexError):
+            return "unavailable"
+
+    return {"nproc": str(os.cpu_count()), "cpu": cpu, "os": platform.platform(),
+            "rustc": version(["rustc", "--version"]),
+            "nightly": version(["rustc", "+nightly", "--version"]),
+            "cxx": version([os.environ.get("CXX", "c++"), "--version"])}
+
+
+def verdict(ok):
+    return "meets" if ok else "MISSES"
+
+
+def report(args, results, started):
+    lines = []
+    summary = []
+    m = machine()
+    lines.append("Run of %s, %s mode, %d rounds, %.0f s%s. Machine: %s cores (nproc), %s; "
+                 "%s; %s; nightly %s; C++ %s." % (
+                     time.strftime("%Y-%m-%d %H:%M"), "quick" if args.quick else "full",
+                     args.rounds, time.time() - started,
+                     "" if args.derive_dir == REPO else ", derive crate " + args.derive_dir,
+                     m["nproc"], m["cpu"], m["os"],
+                     m["rustc"], m["nightly"], m["cxx"]))
+    lines.append("")
+    lines.append("| figure | A | B (floor) | ratio A/B: median (min..max) | target |")
+    lines.append("|---|---|---|---|---|")
+
+    def row(key, what, target, fmt="%.3f"):
+        r = results[key]
+        lines.append("| %s | %.2f s | %.2f s | %s | %s |" % (
+            what, statistics.median(r.a), statistics.median(r.b), r.span(fmt), target))
+
+    worst_a = None
+    for label in ("many", "2 cores"):
+        key = "a " + label
+        if key in results:
+            row(key, "a. clean build, derive crate vs empty proc-macro crate, %s" % label,
+                "<= %.1fx" % TARGETS["a"], "%.2f")
+            worst_a = max(worst_a or 0, results[key].median)
+    if worst_a is not None:
+        summary.append("a=%.2fx %s" % (worst_a, verdict(worst_a <= TARGETS["a"])))
+    kb = "b check K=%d" % args.k
+    for key in sorted((k for k in results if k.startswith("b ")),
+                      key=lambda k: (k.split()[1] != "check", int(k.split("K=")[1]))):
+        mode, k = key.split()[1], int(key.split("K=")[1])
+        row(key, "b. cargo %s, user crate K=%d F=%d E=%d V=%d, derived vs hand-written"
+            % (mode, k, args.f, args.e, args.v),
+            "<= %.2fx" % TARGETS["b"] if mode == "check" else "(reported)")
+    if kb in results:
+        worst_b = max(results[k].median for k in results if k.startswith("b check"))
+        summary.append("b=%.3fx %s" % (results[kb].median, verdict(worst_b <= TARGETS["b"])))
+    kc = "c expansion share K=%d" % args.k
+    if kc in results:
+        r = results[kc]
+        lines.append("| c. expand_crate, derived minus hand-written, over the hand-written "
+                     "compile (K=%d) | %.3f s expand of %.2f s | %.3f s expand of %.2f s | "
+                     "%.2f%% (%.2f..%.2f%%) | <= %.0f%% |" % (
+                         args.k, statistics.median(x[0] for x in r.a),
+                         statistics.median(x[1] for x in r.a),
+                         statistics.median(x[0] for x in r.b),
+                         statistics.median(x[1] for x in r.b),
+                         100 * r.median, 100 * min(r.ratios), 100 * max(r.ratios),
+                         100 * TARGETS["c"]))
+        summary.append("c=%.2f%% %s" % (100 * r.median, verdict(r.median <= TARGETS["c"])))
+    if "d" in results:
+        d = results["d"]
+        lines.append("")
+        lines.append("The C++ core alone (telvane_expand, Google Benchmark, %s s per "
+                     "benchmark per round). Growth: time per item at N over time per item "
+                     "at N/10, per round; linear means no growth above %.2fx." % (
+                         args.min_time, TARGETS["d"]))
+        lines.append("")
+        lines.append("| derive | N | in tokens | out tokens | ns per item: median (min..max) "
+                     "| growth vs N/10: median (min..max) | heap allocations | bytes |")
+        lines.append("|---|---|---|---|---|---|---|---|")
+        worst = 0.0
+        for (derive, n), v in sorted(d.items()):
+            g = v.get("growth")
+            if g is not None:
+                worst = max(worst, g.median)
+            lines.append("| %s | %d | %d | %d | %.1f (%.1f..%.1f) | %s | %d | %d |" % (
+                "EncodeLabelSet" if derive == "BM_LabelSet" else "EncodeLabelValue",
+                n, v["in"], v["out"], v["ns"], v["ns_min"], v["ns_max"],
+                g.span("%.2f") if g else "-", v["allocs"], v["bytes"]))
+        summary.append("d=max growth %.2fx %s" % (worst, verdict(worst <= TARGETS["d"])))
+    return lines, "SUMMARY: " + "; ".join(summary)
+
+
+def write_docs(args, results, lines, summary):
+    docs = os.path.join(REPO, "docs")
+    os.makedirs(docs, exist_ok=True)
+    slope = sorted(int(k.split("K=")[1]) for k in results if k.startswith("b check"))
+    if len(slope) >= 2:
+        def series(which):
+            pts = []
+            for k in slope:
+                vals = getattr(results["b check K=%d" % k], which)
+                pts.append((k, statistics.median(vals), min(vals), max(vals)))
+            return pts
+        plot.chart(os.path.join(docs, "check-time.png"),
+                   "cargo check time against K (median, min..max bars)",
+                   "structs K (F=%d, E=%d, V=%d)" % (args.f, args.e, args.v),
+                   "seconds",
+                   [("derived", (200, 40, 40), series("a")),
+                    ("hand-written", (40, 80, 200), series("b"))])
+    path = os.path.join(docs, "performance.md")
+    begin, end = "<!-- results:begin -->", "<!-- results:end -->"
+    block = "\n".join([begin, "", "`python3 bench/run.py%s`:" % (" --quick" if args.quick else ""),
+                       ""] + lines + ["", "`" + summary + "`", "", end])
+    text = ""
+    if os.path.exists(path):
+        with open(path) as fh:
+            text = fh.read()
+    if begin in text and end in text:
+        text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
+    else:
+        text = "# Performance\n\n" + block + "\n"
+    with open(path, "w") as fh:
+        fh.write(text)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--quick", action="store_true",
+                    help="smaller user crates and shorter core runs (a few minutes)")
+    ap.add_argument("--rounds", type=int, default=5, help="interleaved rounds (>= 5)")
+    ap.add_argument("--only", default="abcd", help="which figures, e.g. 'ad'")
+    ap.add_argument("--no-docs", action="store_true", help="do not write docs/")
+    ap.add_argument("--derive-dir", default=REPO,
+                    help="another copy of the derive crate to measure in a, b and c "
+                         "(for before/after comparisons); implies --no-docs")
+    args = ap.parse_args()
+    args.derive_dir = os.path.abspath(args.derive_dir)
+    if args.derive_dir != REPO:
+        args.no_docs = True
+    if args.rounds < 5:
+        ap.error("--rounds must be at least 5: fewer say little on this machine")
+    args.f, args.e, args.v = 6, 200, 8
+    if args.quick:
+        args.k, args.slope, args.min_time = 500, [250, 500, 1000], 0.05
+    else:
+        args.k, args.slope, args.min_time = 2000, [500, 1000, 2000, 4000], 0.2
+    started = time.time()
+    results = {}
+    if "b" in args.only or "c" in args.only:
+        root = prepare_user(args)
+        usercrate.verify(args.derive_dir, OUT)
+    if "a" in args.only:
+        bench_a(args, results)
+    if "b" in args.only:
+        bench_b(args, results, root)
+    if "c" in args.only:
+        bench_c(args, results, root)
+    if "d" in args.only:
+        bench_d(args, results)
+    lines, summary = report(args, results, started)
+    print("\n".join(lines))
+    print(summary)
+    if not args.no_docs:
+        write_docs(args, results, lines, summary)
+
+
+if __name__ == "__main__":
+    main()

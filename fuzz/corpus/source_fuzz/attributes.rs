@@ -1,0 +1,16 @@
+#[derive(EncodeLabelSet)]
+struct Attributes {
+    #[telvane(skip)]
+    a: u8,
+    #[telvane]
+    b: u8,
+    #[telvane = "flatten"]
+    c: u8,
+    #[telvane(flatten, other)]
+    d: u8,
+    #[r#telvane(flatten)]
+    e: Inner,
+    #[cfg_attr(test, telvane(flatten))]
+    #[doc = "text"]
+    f: Inner,
+}

@@ -1,0 +1,4 @@
+⟦pub⟧ struct FromMacro {
+    ⟦pub(crate)⟧ a: ⟦Vec<u8>⟧,
+    b: Vec<⟦u8⟧>,
+}

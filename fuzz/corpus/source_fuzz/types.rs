@@ -1,0 +1,16 @@
+struct Types {
+    f: fn(u8) -> u16,
+    p: *const u8,
+    q: *mut [u8],
+    r: &'static dyn Send,
+    s: Vec::<u8>,
+    u: [u8; 4 * 2],
+    x: (),
+    y: Option<fn(&u8) -> Box<dyn Iterator<Item = u8>>>,
+    z: m!(u8),
+    ee: ::std::vec::Vec<u8>,
+    hh: unsafe extern "C" fn(u8) -> u8,
+    ii: for<'x> fn(&'x u8),
+    jj: T<{ N < 3 }, 4, -2>,
+    nn: HashMap<K, V,>,
+}

@@ -1,0 +1,5 @@
+#[repr(C)]
+union Bits {
+    int: u32,
+    float: f32,
+}

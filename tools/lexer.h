@@ -1,0 +1,68 @@
+// The stand-in host's lexer: Rust source text to the core's input token
+// buffer, shaped as the compiler hands a derive its input (edition 2021).
+//
+// - Identifiers keep their text as written: `r#type` is one IDENT "r#type".
+//   Each IDENT's `value` is its ordinal among the identifiers.
+// - A lifetime is PUNCT `'` (Joint) then IDENT.
+// - A literal's text is the literal as written, suffix included.
+// - A punct is Joint iff the next token follows it immediately and is itself
+//   a punct (a lifetime's `'` does not count); otherwise Alone.
+// - Comments are skipped; doc comments become the attribute tokens
+//   `# [doc = "..."]` (`# ! [...]` for inner ones), the text escaped as the
+//   compiler does for control characters, quotes and backslashes.
+// - A UTF-8 BOM and a leading `#!` line that does not start `#![` are
+//   skipped; CRLF line ends read as LF.
+//
+// Test-only escape for invisible groups: the compiler makes groups with the
+// NONE delimiter only when macro_rules! passes fragments such as `$ty` on,
+// and source text cannot spell them. Here `⟦` (U+27E6) opens and `⟧`
+// (U+27E7) closes such a group, so parser tests can feed them.
+//
+// Where this differs from the compiler: identifiers are not NFC-normalized,
+// any non-ASCII character outside the common symbol and punctuation blocks
+// is taken as an identifier character, and in doc text only control
+// characters (not every non-printable one) are escaped as \u{..}. Rust
+// source that compiles lexes the same either way.
+#ifndef TELVANE_HOST_LEXER_H
+#define TELVANE_HOST_LEXER_H
+
+#include "telvane.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvane::host {
+
+// Thrown by lex(); line and column are 1-based, the column counted in
+// characters.
+struct LexError {
+    std::string message;
+    uint32_t line, column;
+};
+
+struct TokenBuffer {
+    std::vector<telvane_token> tokens;
+    std::string text; // the arena the tokens' text offsets point into
+
+    // Valid while the buffer lives and is not modified.
+    telvane_tokens view() const {
+        return {tokens.data(), tokens.size(), text.data(), text.size()};
+    }
+};
+
+TokenBuffer lex(std::string_view source);
+
+// Appends `text` escaped for the inside of a string literal, the way the
+// compiler renders a doc comment: quotes, backslash, \0 \t \r \n, and other
+// control characters as \u{..}.
+void append_escaped(std::string &out, std::string_view text);
+
+// The byte offset of the first byte that is not part of well-formed UTF-8
+// (no overlong forms, surrogates or values above U+10FFFF), or npos.
+size_t invalid_utf8_offset(std::string_view bytes);
+
+} // namespace telvane::host
+
+#endif

@@ -1,0 +1,28 @@
+// The stand-in host's printer: a token buffer, input or output, as Rust
+// source text that lexes back to the same tokens.
+//
+// A Joint punct is printed right before the next token and an Alone punct is
+// followed by whitespace, so spacing survives; identifiers and literals are
+// followed by whitespace too, so they never fuse with what comes next.
+// Layout: a line break with 4-space indent after `{` and before `}`, and
+// after `;` and `,` directly inside braces (`;` at the top level too).
+// Groups with the NONE delimiter print as their contents alone, so that
+// part does not survive a round trip.
+#ifndef TELVANE_HOST_PRINTER_H
+#define TELVANE_HOST_PRINTER_H
+
+#include "telvane.h"
+
+#include <string>
+
+namespace telvane::host {
+
+// IDENT_REF tokens are resolved to the IDENT of `input` they refer to;
+// `input` may be null when `out` holds none. STRING tokens print as string
+// literals. Throws std::invalid_argument on a token that cannot be printed
+// (an unknown kind, text outside the arena, a dangling reference).
+std::string print(const telvane_tokens &out, const telvane_tokens *input);
+
+} // namespace telvane::host
+
+#endif
