@@ -28,6 +28,7 @@ import json
 import os
 import platform
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -51,12 +52,24 @@ def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
 
+LAST_CPU = [0.0]
+
+
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def run(cmd, cwd=None, env=None, check=True):
-    """Runs cmd with its output kept aside; returns (seconds, stdout, stderr)."""
+    """Runs cmd with its output kept aside; returns (seconds, stdout, stderr).
+    LAST_CPU[0] is set to the CPU seconds its processes used: other load on
+    the machine inflates that much less than the wall time."""
+    cpu = children_cpu()
     start = time.perf_counter()
     p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
+    LAST_CPU[0] = children_cpu() - cpu
     if check and p.returncode != 0:
         sys.exit("command failed (%d): %s\n%s\n%s" % (p.returncode, " ".join(cmd),
                                                     p.stdout[-3000:], p.stderr[-3000:]))
@@ -68,12 +81,14 @@ class Ratio:
 
     def __init__(self, name):
         self.name = name
-        self.a, self.b, self.ratios = [], [], []
+        self.a, self.b, self.ratios, self.cpu_ratios = [], [], [], []
 
-    def add(self, a, b, ratio=None):
+    def add(self, a, b, ratio=None, cpu_ratio=None):
         self.a.append(a)
         self.b.append(b)
         self.ratios.append(a / b if ratio is None else ratio)
+        if cpu_ratio is not None:
+            self.cpu_ratios.append(cpu_ratio)
 
     @property
     def median(self):
@@ -83,15 +98,25 @@ class Ratio:
         return (fmt + " (" + fmt + ".." + fmt + ")") % (
             self.median, min(self.ratios), max(self.ratios))
 
+    def cpu_span(self, fmt="%.3f"):
+        if not self.cpu_ratios:
+            return "-"
+        return (fmt + " (" + fmt + ".." + fmt + ")") % (
+            statistics.median(self.cpu_ratios), min(self.cpu_ratios), max(self.cpu_ratios))
+
 
 def interleave(rounds, name, first, second, ratio=None):
     """Runs first() and second() alternately; each returns a number."""
     r = Ratio(name)
     for i in range(rounds):
         a = first()
+        cpu_a = LAST_CPU[0]
         b = second()
-        r.add(a, b, None if ratio is None else ratio(a, b))
-        log("  %s round %d: %s / %s" % (name, i + 1, fmt_value(a), fmt_value(b)))
+        cpu_b = LAST_CPU[0]
+        r.add(a, b, None if ratio is None else ratio(a, b),
+              cpu_a / cpu_b if ratio is None and cpu_b > 0 else None)
+        log("  %s round %d: %s / %s (cpu %.3f / %.3f)" % (
+            name, i + 1, fmt_value(a), fmt_value(b), cpu_a, cpu_b))
     return r
 
 
@@ -341,13 +366,15 @@ def report(args, results, started):
                      m["nproc"], m["cpu"], m["os"],
                      m["rustc"], m["nightly"], m["cxx"]))
     lines.append("")
-    lines.append("| figure | A | B (floor) | ratio A/B: median (min..max) | target |")
-    lines.append("|---|---|---|---|---|")
+    lines.append("| figure | A | B (floor) | wall-time ratio A/B: median (min..max) "
+                 "| target | CPU-time ratio: median (min..max) |")
+    lines.append("|---|---|---|---|---|---|")
 
     def row(key, what, target, fmt="%.3f"):
         r = results[key]
-        lines.append("| %s | %.2f s | %.2f s | %s | %s |" % (
-            what, statistics.median(r.a), statistics.median(r.b), r.span(fmt), target))
+        lines.append("| %s | %.2f s | %.2f s | %s | %s | %s |" % (
+            what, statistics.median(r.a), statistics.median(r.b), r.span(fmt), target,
+            r.cpu_span(fmt)))
 
     worst_a = None
     for label in ("many", "2 cores"):
@@ -373,7 +400,7 @@ def report(args, results, started):
         r = results[kc]
         lines.append("| c. expand_crate, derived minus hand-written, over the hand-written "
                      "compile (K=%d) | %.3f s expand of %.2f s | %.3f s expand of %.2f s | "
-                     "%.2f%% (%.2f..%.2f%%) | <= %.0f%% |" % (
+                     "%.2f%% (%.2f..%.2f%%) | <= %.0f%% | - |" % (
                          args.k, statistics.median(x[0] for x in r.a),
                          statistics.median(x[1] for x in r.a),
                          statistics.median(x[0] for x in r.b),

@@ -2,84 +2,9 @@
 //! case is a tiny crate built with the very rustc and artifacts of this test
 //! run; the test asserts the exact message in the compiler's output.
 
-use std::path::{Path, PathBuf};
-use std::process::Command;
-use std::sync::atomic::{AtomicUsize, Ordering};
+mod support;
 
-/// The newest file in `dir` whose name starts with `prefix` and ends with
-/// one of `suffixes`: cargo leaves older builds of the same crate beside it.
-fn newest(dir: &Path, prefix: &str, suffixes: &[&str]) -> PathBuf {
-    let mut best: Option<(std::time::SystemTime, PathBuf)> = None;
-    for entry in std::fs::read_dir(dir).unwrap().flatten() {
-        let name = entry.file_name().to_string_lossy().into_owned();
-        if !name.starts_with(prefix) || !suffixes.iter().any(|s| name.ends_with(s)) {
-            continue;
-        }
-        let modified = entry.metadata().and_then(|m| m.modified()).unwrap();
-        if best.as_ref().map_or(true, |(t, _)| modified > *t) {
-            best = Some((modified, entry.path()));
-        }
-    }
-    best.unwrap_or_else(|| panic!("no {}* in {}", prefix, dir.display())).1
-}
-
-struct Compiler {
-    rustc: String,
-    deps: PathBuf,
-    derive: PathBuf,
-    client: PathBuf,
-    scratch: PathBuf,
-}
-
-impl Compiler {
-    fn new() -> Compiler {
-        let deps = std::env::current_exe().unwrap().parent().unwrap().to_path_buf();
-        let derive = newest(&deps, "libtelvane_derive-", &[".so", ".dylib"]);
-        let client = newest(&deps, "libtelvane_client-", &[".rlib"]);
-        static NEXT: AtomicUsize = AtomicUsize::new(0);
-        let scratch = std::env::temp_dir().join(format!(
-            "telvane-compile-fail-{}-{}",
-            std::process::id(),
-            NEXT.fetch_add(1, Ordering::Relaxed)
-        ));
-        std::fs::create_dir_all(&scratch).unwrap();
-        Compiler {
-            rustc: std::env::var("RUSTC").unwrap_or_else(|_| "rustc".into()),
-            deps,
-            derive,
-            client,
-            scratch,
-        }
-    }
-
-    /// Type-checks `source` as a library crate; returns (success, stderr).
-    fn check(&self, name: &str, source: &str) -> (bool, String) {
-        let file = self.scratch.join(format!("{}.rs", name));
-        std::fs::write(&file, source).unwrap();
-        let out = Command::new(&self.rustc)
-            .args(["--edition", "2021", "--crate-type", "lib", "--emit", "metadata"])
-            .arg("--crate-name")
-            .arg(name)
-            .arg("--out-dir")
-            .arg(&self.scratch)
-            .arg("-L")
-            .arg(format!("dependency={}", self.deps.display()))
-            .arg("--extern")
-            .arg(format!("telvane_derive={}", self.derive.display()))
-            .arg("--extern")
-            .arg(format!("telvane_client={}", self.client.display()))
-            .arg(&file)
-            .output()
-            .unwrap_or_else(|e| panic!("cannot run {}: {}", self.rustc, e));
-        (out.status.success(), String::from_utf8_lossy(&out.stderr).into_owned())
-    }
-}
-
-impl Drop for Compiler {
-    fn drop(&mut self) {
-        let _ = std::fs::remove_dir_all(&self.scratch);
-    }
-}
+use support::Compiler;
 
 const PRELUDE: &str = "#![allow(dead_code)]\nuse telvane_client::encoding::EncodeLabelSet;\nuse telvane_derive::{EncodeLabelSet, EncodeLabelValue};\n";
 

@@ -12,17 +12,22 @@
 //   compiler does for control characters, quotes and backslashes.
 // - A UTF-8 BOM and a leading `#!` line that does not start `#![` are
 //   skipped; CRLF line ends read as LF.
+// - What the compiler rejects while lexing throws LexError: unbalanced
+//   delimiters, unterminated literals and block comments, unknown
+//   characters, invalid UTF-8, bad escapes and number forms, and the
+//   prefixes edition 2021 reserves (`foo#`, `foo"`).
 //
 // Test-only escape for invisible groups: the compiler makes groups with the
 // NONE delimiter only when macro_rules! passes fragments such as `$ty` on,
 // and source text cannot spell them. Here `⟦` (U+27E6) opens and `⟧`
 // (U+27E7) closes such a group, so parser tests can feed them.
 //
-// Where this differs from the compiler: identifiers are not NFC-normalized,
+// Where this differs from the compiler: identifiers are not NFC-normalized;
 // any non-ASCII character outside the common symbol and punctuation blocks
-// is taken as an identifier character, and in doc text only control
-// characters (not every non-printable one) are escaped as \u{..}. Rust
-// source that compiles lexes the same either way.
+// is taken as an identifier character (only invalid programs tell); and in
+// doc text only control characters are escaped as \u{..}, where the
+// compiler also escapes other invisible and combining characters (NBSP,
+// U+200E, U+0301 ...).
 #ifndef TELVANE_HOST_LEXER_H
 #define TELVANE_HOST_LEXER_H
 

@@ -94,6 +94,17 @@ Gap gap(const telvane_token &prev, const telvane_token &next,
     }
 }
 
+// Lexing reads CR LF as LF, as the compiler does, so a literal that still
+// holds CR LF (from CR CR LF in a string's line-continuation whitespace)
+// gets one more CR there to lex back to the same text.
+void append_literal(std::string &s, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            s += '\r';
+        s += text[i];
+    }
+}
+
 // The text an identifier, reference or literal prints as.
 std::string_view word_of(const telvane_tokens &out, const telvane_tokens *input,
                          size_t i) {
@@ -149,8 +160,8 @@ std::string print(const telvane_tokens &out, const telvane_tokens *input) {
 
         switch (t.kind) {
         case TELVANE_IDENT:
-        case TELVANE_IDENT_REF:
-        case TELVANE_LITERAL: s += word; break;
+        case TELVANE_IDENT_REF: s += word; break;
+        case TELVANE_LITERAL: append_literal(s, word); break;
         case TELVANE_STRING:
             s += '"';
             append_escaped(s, word);

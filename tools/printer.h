@@ -7,7 +7,11 @@
 // Layout: a line break with 4-space indent after `{` and before `}`, and
 // after `;` and `,` directly inside braces (`;` at the top level too).
 // Groups with the NONE delimiter print as their contents alone, so that
-// part does not survive a round trip.
+// part does not survive a round trip. Lexing reads CR LF as LF, as the
+// compiler does, so CR LF inside a literal (only a string's line-
+// continuation whitespace can hold one, from CR CR LF) is printed with one
+// more CR. Text that would start with `#!` gets a leading space, so that it
+// does not read as a shebang.
 #ifndef TELVANE_HOST_PRINTER_H
 #define TELVANE_HOST_PRINTER_H
 

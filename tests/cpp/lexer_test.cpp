@@ -209,6 +209,10 @@ const char *const kDeclarations[] = {
     "fn f<'a>() -> impl Iterator<Item = &'a u8> { a..=b; x.0.1; y?.z;"
     " 'l: loop { break 'l; } r#\"raw\"#; c\"c\"; if a {} else { b } }",
     "//! Inner.\n/** Block\n * doc */ struct S(#[a] pub(crate) u8, [(); 0]);",
+    // Printed, this starts `#!` but must not read as a shebang line.
+    " #!x",
+    // CR CR LF in line-continuation whitespace leaves CR LF in the literal.
+    "const S: &str = \"a\\\n\r\r\n b\";",
 };
 
 TEST(Printer, PrintedInputLexesBackToTheSameTokens) {
