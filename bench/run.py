@@ -126,6 +126,39 @@ def fmt_value(v):
     return "%.3f" % v
 
 
+# What of the derive crate the measurements build.
+CRATE_FILES = ["Cargo.toml", "Cargo.lock", "build.rs", "src", "testing"]
+
+
+def snapshot(derive_dir):
+    """A copy of the derive crate under bench/out/, measured instead of the
+    tree itself: an edit made there during a run would otherwise rebuild
+    the crate inside a timed build. Unchanged files keep their times, so a
+    second run reuses the builds of the first."""
+    dest = os.path.join(OUT, "snapshot-" + os.path.basename(derive_dir.rstrip("/")))
+    for name in CRATE_FILES:
+        src = os.path.join(derive_dir, name)
+        if os.path.isdir(src):
+            shutil.copytree(src, os.path.join(dest, name), dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("target"),
+                            copy_function=copy_if_changed)
+        elif os.path.exists(src):
+            os.makedirs(dest, exist_ok=True)
+            copy_if_changed(src, os.path.join(dest, name))
+    return dest
+
+
+def copy_if_changed(src, dst):
+    with open(src, "rb") as fh:
+        data = fh.read()
+    if os.path.exists(dst):
+        with open(dst, "rb") as fh:
+            if fh.read() == data:
+                return dst
+    shutil.copy2(src, dst)
+    return dst
+
+
 def cargo_env(**extra):
     env = dict(os.environ)
     # Cargo's own settings from the calling shell must not leak in.
@@ -185,8 +218,8 @@ def crate_name(flavour, k):
 
 
 def prepare_user(args):
-    root = os.path.join(OUT, "user" if args.derive_dir == REPO
-                        else "user-" + os.path.basename(args.derive_dir))
+    root = os.path.join(OUT, "user" if args.measured == REPO
+                        else "user-" + os.path.basename(args.measured))
     members = []
     for k in sorted(set(args.slope + [args.k])):
         for flavour in ("derived", "hand"):
@@ -359,12 +392,13 @@ def report(args, results, started):
     summary = []
     m = machine()
     lines.append("Run of %s, %s mode, %d rounds, %.0f s%s. Machine: %s cores (nproc), %s; "
-                 "%s; %s; nightly %s; C++ %s." % (
+                 "%s; %s; nightly %s; C++ %s. Load average (1 min) %.1f at the start, "
+                 "%.1f at the end: other work shares this machine." % (
                      time.strftime("%Y-%m-%d %H:%M"), "quick" if args.quick else "full",
                      args.rounds, time.time() - started,
-                     "" if args.derive_dir == REPO else ", derive crate " + args.derive_dir,
+                     "" if args.measured == REPO else ", derive crate " + args.measured,
                      m["nproc"], m["cpu"], m["os"],
-                     m["rustc"], m["nightly"], m["cxx"]))
+                     m["rustc"], m["nightly"], m["cxx"], args.load_start, os.getloadavg()[0]))
     lines.append("")
     lines.append("| figure | A | B (floor) | wall-time ratio A/B: median (min..max) "
                  "| target | CPU-time ratio: median (min..max) |")
@@ -480,6 +514,8 @@ def main():
     args.derive_dir = os.path.abspath(args.derive_dir)
     if args.derive_dir != REPO:
         args.no_docs = True
+    args.measured = args.derive_dir
+    args.derive_dir = snapshot(args.derive_dir)
     if args.rounds < 5:
         ap.error("--rounds must be at least 5: fewer say little on this machine")
     args.f, args.e, args.v = 6, 200, 8
@@ -488,6 +524,7 @@ def main():
     else:
         args.k, args.slope, args.min_time = 2000, [500, 1000, 2000, 4000], 0.2
     started = time.time()
+    args.load_start = os.getloadavg()[0]
     results = {}
     if "b" in args.only or "c" in args.only:
         root = prepare_user(args)

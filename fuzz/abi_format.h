@@ -23,32 +23,32 @@ enum Head : uint8_t {
 };
 
 enum Op : uint8_t {
-    kOpWord = 0,       // 0-3: an identifier from kWords; operand: index
-    kOpPunct = 4,      // 4-5: operand: index into kPuncts, bit 7 Joint
-    kOpLiteral = 6,    // a literal from kLiterals; operand: index
-    kOpGroup = 7,      // 7-8: flag: close the innermost group, else open
-                       // one; operand: delimiter
-    kOpText = 9,       // flag: LITERAL, else IDENT; operands: length, bytes
-    kOpLong = 10,      // an identifier of 1 + n letters; flag: 1 + 4n (the
-                       // first flagged one of an input; later ones get 1);
-                       // operands: n (flag: 2 bytes), the letter
-    kOpAnyPunct = 11,  // flag: 4-byte value, else 1 byte; then the spacing
+    kOpWord = 0,        // 0-3: an identifier from kWords; operand: index
+    kOpPunct = 4,       // 4-5: operand: index into kPuncts, bit 7 Joint
+    kOpLiteral = 6,     // a literal from kLiterals; operand: index
+    kOpGroup = 7,       // 7-8: flag: close the innermost group, else open
+                        // one; operand: delimiter
+    kOpText = 9,        // flag: LITERAL, else IDENT; operands: length, bytes
+    kOpLong = 10,       // an identifier of 1 + n letters; flag: 1 + 4n (the
+                        // first flagged one of an input; later ones get 1);
+                        // operands: n (flag: 2 bytes), the letter
+    kOpAnyPunct = 11,   // flag: 4-byte value, else 1 byte; then the spacing
     kOpLooseGroup = 12, // flag: CLOSE, else OPEN, of any delimiter; not
                         // tracked as open
-    kOpRaw = 13,       // a token of arbitrary fields
-    kOpEmpty = 14,     // flag: LITERAL, else IDENT, with empty text
-    kOpStray = 15,     // text in the arena no token covers; operands:
-                       // length, bytes
+    kOpRaw = 13,        // a token of arbitrary fields
+    kOpEmpty = 14,      // flag: LITERAL, else IDENT, with empty text
+    kOpStray = 15,      // text in the arena no token covers; operands:
+                        // length, bytes
 };
 constexpr uint8_t kOpFlag = 0x80;
 
 constexpr std::string_view kWords[] = {
-    "struct", "enum",     "union",   "pub",   "crate",   "in",      "self",
-    "super",  "where",    "for",     "fn",    "dyn",     "impl",    "unsafe",
-    "extern", "const",    "mut",     "as",    "if",      "else",    "match",
-    "loop",   "while",    "type",    "Self",  "_",       "telvane", "flatten",
-    "r#type", "r#telvane", "r#flatten", "doc", "S",      "E",       "a",
-    "b",      "u8",       "Vec",     "T",     "r#async", "$crate",  "skip",
+    "struct", "enum",      "union",     "pub",  "crate",   "in",      "self",
+    "super",  "where",     "for",       "fn",   "dyn",     "impl",    "unsafe",
+    "extern", "const",     "mut",       "as",   "if",      "else",    "match",
+    "loop",   "while",     "type",      "Self", "_",       "telvane", "flatten",
+    "r#type", "r#telvane", "r#flatten", "doc",  "S",       "E",       "a",
+    "b",      "u8",        "Vec",       "T",    "r#async", "$crate",  "skip",
 };
 constexpr std::string_view kLiterals[] = {
     "1", "\"x\"", "'c'", "-1", "b\"\\x00\"", "r#\"q\"#", "1u8", "\"\u00e9\""};

@@ -10,8 +10,8 @@
 // well-formed token tree whose references point at input identifiers and
 // whose texts lie in its arena.
 #include "abi_format.h"
-#include "text_rules.h"
 #include "telvane.h"
+#include "text_rules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,12 +101,17 @@ void build(Bytes &in, Builder &b) {
         uint8_t op = in.u8();
         bool flag = op & kOpFlag;
         switch (op % 16) {
-        case kOpWord: case kOpWord + 1: case kOpWord + 2: case kOpWord + 3:
+        case kOpWord:
+        case kOpWord + 1:
+        case kOpWord + 2:
+        case kOpWord + 3:
             b.with_text(TELVANE_IDENT, kWords[in.u8() % std::size(kWords)]);
             break;
-        case kOpPunct: case kOpPunct + 1: {
+        case kOpPunct:
+        case kOpPunct + 1: {
             uint8_t c = in.u8();
-            b.punct(static_cast<unsigned char>(kPuncts[(c & 0x7f) % kPuncts.size()]),
+            b.punct(static_cast<unsigned char>(
+                        kPuncts[(c & 0x7f) % kPuncts.size()]),
                     c & 0x80 ? TELVANE_JOINT : TELVANE_ALONE);
             break;
         }
@@ -114,7 +119,8 @@ void build(Bytes &in, Builder &b) {
             b.with_text(TELVANE_LITERAL,
                         kLiterals[in.u8() % std::size(kLiterals)]);
             break;
-        case kOpGroup: case kOpGroup + 1:
+        case kOpGroup:
+        case kOpGroup + 1:
             if (flag) {
                 if (!b.open.empty()) {
                     b.group(TELVANE_CLOSE, b.open.back());
@@ -127,7 +133,8 @@ void build(Bytes &in, Builder &b) {
             }
             break;
         case kOpText: // any bytes at all
-            b.with_text(flag ? TELVANE_LITERAL : TELVANE_IDENT, in.take(in.u8()));
+            b.with_text(flag ? TELVANE_LITERAL : TELVANE_IDENT,
+                        in.take(in.u8()));
             break;
         case kOpLong: { // long ones are slow to fuzz: one per input
             size_t n = flag ? 1 + in.u16() * 4u : 1 + in.u8();
@@ -158,7 +165,8 @@ void build(Bytes &in, Builder &b) {
                 t.text_offset = in.u32();
                 t.text_len = in.u32();
             } else { // near the arena's end, where off-by-one errors live
-                t.text_offset = static_cast<uint32_t>(b.text.size()) + in.u8() % 4u - 2u;
+                t.text_offset =
+                    static_cast<uint32_t>(b.text.size()) + in.u8() % 4u - 2u;
                 t.text_len = in.u8() % 4u;
             }
             b.tokens.push_back(t);
@@ -167,9 +175,7 @@ void build(Bytes &in, Builder &b) {
         case kOpEmpty:
             b.with_text(flag ? TELVANE_LITERAL : TELVANE_IDENT, "");
             break;
-        case kOpStray:
-            b.add_text(in.take(in.u8()));
-            break;
+        case kOpStray: b.add_text(in.take(in.u8())); break;
         }
     }
 }
@@ -183,10 +189,12 @@ TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_LITERAL: {
-            if (t.text_len == 0 || uint64_t(t.text_offset) + t.text_len > b.text_len)
+            if (t.text_len == 0 ||
+                uint64_t(t.text_offset) + t.text_len > b.text_len)
                 return false;
             std::string_view text(b.text + t.text_offset, t.text_len);
-            if (t.kind == TELVANE_IDENT ? !is_identifier_text(text) : !is_utf8(text))
+            if (t.kind == TELVANE_IDENT ? !is_identifier_text(text)
+                                        : !is_utf8(text))
                 return false;
             break;
         }
@@ -204,8 +212,7 @@ TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
                 return false;
             open.pop_back();
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     return open.empty();
@@ -235,7 +242,7 @@ TELVANE_FUZZ_UNTRACED void check_output(const telvane_tokens &out,
         case TELVANE_PUNCT:
             CHECK(t.spacing <= TELVANE_JOINT);
             CHECK(t.value < 0x80 && kPuncts.find(static_cast<char>(t.value)) !=
-                                       std::string_view::npos);
+                                        std::string_view::npos);
             break;
         case TELVANE_OPEN:
             CHECK(t.delimiter <= TELVANE_NONE);
@@ -245,8 +252,7 @@ TELVANE_FUZZ_UNTRACED void check_output(const telvane_tokens &out,
             CHECK(!open.empty() && open.back() == t.delimiter);
             open.pop_back();
             break;
-        default:
-            violated("output token kind");
+        default: violated("output token kind");
         }
     }
     CHECK(open.empty());
@@ -280,7 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     auto tokens = exact(b.tokens.data(), b.tokens.size());
     auto text = exact(b.text.data(), b.text.size());
-    telvane_tokens buffer{tokens.get(), b.tokens.size(), text.get(), b.text.size()};
+    telvane_tokens buffer{tokens.get(), b.tokens.size(), text.get(),
+                          b.text.size()};
     if (head & kHeadNullTokens && b.tokens.size() == 1)
         buffer.tokens = nullptr;
     if (head & kHeadNullText && b.text.size() > 0)
@@ -307,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CHECK(is_utf8(std::string_view(r.message, r.message_len)));
     }
     telvane_result_free(&r);
-    CHECK(r.owner == nullptr && r.output.token_count == 0 && r.message_len == 0);
+    CHECK(r.owner == nullptr && r.output.token_count == 0 &&
+          r.message_len == 0);
     telvane_result_free(&r); // harmless the second time
     return 0;
 }

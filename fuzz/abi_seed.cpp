@@ -14,7 +14,8 @@
 using namespace telvane::fuzz;
 
 int main(int argc, char **argv) {
-    if (argc != 4 || (std::string(argv[1]) != "0" && std::string(argv[1]) != "1")) {
+    if (argc != 4 ||
+        (std::string(argv[1]) != "0" && std::string(argv[1]) != "1")) {
         std::cerr << "usage: abi_seed 0|1 SOURCE OUTPUT\n";
         return 2;
     }
@@ -46,23 +47,23 @@ int main(int argc, char **argv) {
                 std::cerr << "abi_seed: a token text longer than 255 bytes\n";
                 return 2;
             }
-            out += static_cast<char>(kOpText | (t.kind == TELVANE_LITERAL ? kOpFlag : 0));
+            out += static_cast<char>(kOpText |
+                                     (t.kind == TELVANE_LITERAL ? kOpFlag : 0));
             out += static_cast<char>(t.text_len);
             out.append(b.text + t.text_offset, t.text_len);
             break;
         case TELVANE_PUNCT: {
             size_t index = kPuncts.find(static_cast<char>(t.value));
             out += static_cast<char>(kOpPunct);
-            out += static_cast<char>(index | (t.spacing == TELVANE_JOINT ? 0x80 : 0));
+            out += static_cast<char>(index |
+                                     (t.spacing == TELVANE_JOINT ? 0x80 : 0));
             break;
         }
         case TELVANE_OPEN:
             out += static_cast<char>(kOpGroup);
             out += static_cast<char>(t.delimiter);
             break;
-        case TELVANE_CLOSE:
-            out += static_cast<char>(kOpGroup | kOpFlag);
-            break;
+        case TELVANE_CLOSE: out += static_cast<char>(kOpGroup | kOpFlag); break;
         }
     }
     std::ofstream o(argv[3], std::ios::binary);

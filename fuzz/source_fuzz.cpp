@@ -42,7 +42,8 @@ struct Tok {
     }
 };
 
-TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b, const telvane_tokens *input) {
+TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b,
+                                                  const telvane_tokens *input) {
     std::vector<Tok> out;
     out.reserve(b.token_count);
     for (size_t i = 0; i < b.token_count; ++i) {
@@ -75,8 +76,7 @@ TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b, const
             k.spacing = t.spacing;
             k.text = std::string(1, static_cast<char>(t.value));
             break;
-        default:
-            k.delimiter = t.delimiter;
+        default: k.delimiter = t.delimiter;
         }
         out.push_back(std::move(k));
     }
@@ -84,13 +84,15 @@ TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b, const
 }
 
 // Lexing `printed` gives back `want`.
-TELVANE_FUZZ_UNTRACED void round_trip(const char *what, const std::string &printed,
-                const std::vector<Tok> &want) {
+TELVANE_FUZZ_UNTRACED void round_trip(const char *what,
+                                      const std::string &printed,
+                                      const std::vector<Tok> &want) {
     TokenBuffer again;
     try {
         again = telvane::host::lex(printed);
     } catch (const LexError &e) {
-        violated(what, "printed text does not lex: " + e.message + "\n" + printed);
+        violated(what,
+                 "printed text does not lex: " + e.message + "\n" + printed);
     }
     std::vector<Tok> got = normalized(again.view(), nullptr);
     if (got.size() != want.size())

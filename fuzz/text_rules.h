@@ -18,11 +18,15 @@ namespace telvane::fuzz {
 
 // Decodes the UTF-8 character at s[i] (advancing i); false when the bytes
 // there are not well-formed UTF-8 (overlong forms and surrogates included).
-TELVANE_FUZZ_UNTRACED inline bool next_char(std::string_view s, size_t &i, uint32_t &c) {
+TELVANE_FUZZ_UNTRACED inline bool next_char(std::string_view s, size_t &i,
+                                            uint32_t &c) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char lead = b(i);
-    size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                 : (lead >> 3) == 30 ? 4 : 0;
+    size_t len = lead < 0x80         ? 1
+                 : (lead >> 5) == 6  ? 2
+                 : (lead >> 4) == 14 ? 3
+                 : (lead >> 3) == 30 ? 4
+                                     : 0;
     if (len == 0 || s.size() - i < len)
         return false;
     c = len == 1 ? lead : lead & (0x7f >> len);
@@ -47,7 +51,9 @@ TELVANE_FUZZ_UNTRACED inline bool is_utf8(std::string_view s) {
 }
 
 // A control character: what a string literal must spell as an escape.
-TELVANE_FUZZ_UNTRACED inline bool is_control(uint32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+TELVANE_FUZZ_UNTRACED inline bool is_control(uint32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
 
 // UTF-8 with nothing a string literal would have to escape.
 TELVANE_FUZZ_UNTRACED inline bool is_plain_string(std::string_view s) {

@@ -20,8 +20,10 @@ size_t utf8_char(std::string_view s, size_t i, uint32_t &c) {
         c = b;
         return 1;
     }
-    size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3
-               : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+    size_t len = b >= 0xc2 && b <= 0xdf   ? 2
+                 : b >= 0xe0 && b <= 0xef ? 3
+                 : b >= 0xf0 && b <= 0xf4 ? 4
+                                          : 0;
     if (len == 0 || s.size() - i < len)
         return 0;
     c = b & (0xff >> (len + 1));

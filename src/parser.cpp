@@ -524,7 +524,7 @@ private:
     void const_argument() {
         if (group(TELVANE_BRACE)) {
             skip_group();
-        } else if (literal()) {
+        } else if (literal() || ident("true") || ident("false")) {
             bump();
         } else if (punct('-')) {
             bump();
@@ -675,6 +675,9 @@ private:
                             expected("`(`");
                         skip_group();
                         s = S::AfterFn;
+                    } else if ((w == "true" || w == "false") && depth > 0) {
+                        bump(); // a const argument, as a literal is
+                        s = S::After;
                     } else if (!is_name(w) && !is_path_keyword(w)) {
                         expected("type");
                     } else {
@@ -763,13 +766,21 @@ private:
     }
 
     // Consumes punctuation up to the end of one operator (`<<=`, `..`).
-    void operator_token() {
-        uint32_t t = peek();
+    // `,` and `;` end an expression even right after an operator (`1..,`).
+    // Returns whether the operator is `..`, which needs no operand after it.
+    bool operator_token() {
+        uint32_t first = peek();
+        uint32_t t = first;
         while (t + 1 < end_ && in_.is_joint(t) &&
-               in_.kind(t + 1) == TELVANE_PUNCT && !in_.is_punct(t + 1, '\''))
+               in_.kind(t + 1) == TELVANE_PUNCT && !in_.is_punct(t + 1, '\'') &&
+               !in_.is_punct(t + 1, ',') && !in_.is_punct(t + 1, ';'))
             ++t;
         pos_ = t + 1;
+        return t == first + 1 && in_.is_punct(first, '.') &&
+               in_.is_punct(t, '.');
     }
+
+    bool at_expression_end() { return at_end() || punct(',') || punct(';'); }
 
     // Forms that end with a block: `if c { } else { }`, `match x { }`,
     // `loop { }`, `unsafe { }`, `const { }`.
@@ -798,8 +809,13 @@ private:
         Range r;
         r.begin = peek();
         bool operand = true; // expecting an operand, else an operator
+        // The last operand is a path, so that `{` after it opens a struct
+        // literal (`S { x: 1 }.x`) rather than ending the expression.
+        bool path = false;
         for (;;) {
             uint32_t t = peek();
+            bool after_path = path;
+            path = false;
             if (operand) {
                 if (t >= end_)
                     expected("expression");
@@ -817,9 +833,8 @@ private:
                     } else if (op(':', ':')) {
                         bump(2);
                         operand = true;
-                    } else if (op('.', '.')) {
-                        operator_token();
-                        operand = true;
+                    } else if (op('.', '.')) { // `..` or `..end`
+                        operand = !(operator_token() && at_expression_end());
                     } else if (c == '-' || c == '!' || c == '*' || c == '&') {
                         bump();
                         operand = true;
@@ -834,6 +849,7 @@ private:
                     } else if (is_name(w) || is_path_keyword(w) ||
                                w == "true" || w == "false") {
                         bump();
+                        path = true;
                     } else {
                         expected("expression");
                     }
@@ -857,6 +873,7 @@ private:
                         type(false); // turbofish
                     else
                         expect_name("path segment");
+                    path = true;
                 } else if (c == '.' && !op('.', '.')) {
                     bump();
                     if (!ident() && !literal())
@@ -873,16 +890,17 @@ private:
                     r.end = pos_;
                     return r;
                 } else {
-                    operator_token();
-                    operand = true;
+                    // `start..` ends here; any other operator wants an operand.
+                    operand = !(operator_token() && at_expression_end());
                 }
             } else if (tk.kind == TELVANE_IDENT && in_.text(t) == "as") {
                 bump();
                 type(false);
             } else if (tk.kind == TELVANE_OPEN &&
                        (tk.delimiter == TELVANE_PAREN ||
-                        tk.delimiter == TELVANE_BRACKET)) {
-                skip_group(); // a call or an index
+                        tk.delimiter == TELVANE_BRACKET ||
+                        (tk.delimiter == TELVANE_BRACE && after_path))) {
+                skip_group(); // a call, an index or a struct literal's fields
             } else {
                 r.end = pos_;
                 return r;

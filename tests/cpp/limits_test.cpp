@@ -80,7 +80,8 @@ Outcome outcome(int derive, const std::string &source) {
     return o;
 }
 
-std::string parse_failure(const std::string &expected, const std::string &found) {
+std::string parse_failure(const std::string &expected,
+                          const std::string &found) {
     return std::string(test::kParseFailure) + "\"" + expected +
            "\", found: \"" + found + "\" }";
 }
@@ -99,8 +100,9 @@ std::vector<DeepCase> deep_cases() {
     const int set = TELVANE_DERIVE_LABEL_SET;
     const int value = TELVANE_DERIVE_LABEL_VALUE;
     return {
-        {"parenthesised type", set, "struct S { a: " + nest("(", "u8", ")") + " }",
-         "struct S { a: u8 }", ""},
+        {"parenthesised type", set,
+         "struct S { a: " + nest("(", "u8", ")") + " }", "struct S { a: u8 }",
+         ""},
         {"generic arguments", set,
          "struct S { a: " + nest("Vec<", "u8", ">") + ", b: u8 }",
          "struct S { a: u8, b: u8 }", ""},
@@ -111,19 +113,21 @@ std::vector<DeepCase> deep_cases() {
          "struct S { a: " + nest("\u27e6", "u8", "\u27e7") + " }",
          "struct S { a: u8 }", ""},
         {"invisible groups around the declaration", set,
-         nest("\u27e6", "struct S { a: u8 }", "\u27e7"), "struct S { a: u8 }", ""},
+         nest("\u27e6", "struct S { a: u8 }", "\u27e7"), "struct S { a: u8 }",
+         ""},
         {"bounds in the generics and the where clause", set,
-         "struct S<T: " + nest("A<", "B", ">") + "> where T: " +
-             nest("C<", "D", ">") + " { a: T }",
+         "struct S<T: " + nest("A<", "B", ">") +
+             "> where T: " + nest("C<", "D", ">") + " { a: T }",
          "struct S { a: T }", ""},
         {"a const argument block", set,
          "struct S { a: A<{ " + nest("(", "1", ")") + " }> }",
          "struct S { a: u8 }", ""},
-        {"a discriminant", value, "enum E { A = " + nest("(", "1", ")") + ", B }",
-         "enum E { A, B }", ""},
+        {"a discriminant", value,
+         "enum E { A = " + nest("(", "1", ")") + ", B }", "enum E { A, B }",
+         ""},
         {"a variant's fields", value,
-         "enum E { A(" + nest("(", "u8", ")") + "), B { x: " +
-             nest("Vec<", "u8", ">") + " } }",
+         "enum E { A(" + nest("(", "u8", ")") +
+             "), B { x: " + nest("Vec<", "u8", ">") + " } }",
          "enum E { A, B }", ""},
         {"an attribute of the type", set,
          "#[telvane(" + nest("(", "x", ")") + ")] struct S { a: u8 }",
@@ -184,9 +188,9 @@ Pattern pattern(int derive, const std::string &none, const std::string &one,
 
 // Whether `got` is the pattern repeated with names `names(i)`; says where
 // it differs when not.
-::testing::AssertionResult repeats(const std::vector<test::Tok> &got,
-                                   const Pattern &p, size_t n,
-                                   const std::function<std::string(size_t)> &names) {
+::testing::AssertionResult
+repeats(const std::vector<test::Tok> &got, const Pattern &p, size_t n,
+        const std::function<std::string(size_t)> &names) {
     size_t want = p.head.size() + n * p.part.size() + p.tail.size();
     if (got.size() != want)
         return ::testing::AssertionFailure()
@@ -202,7 +206,8 @@ Pattern pattern(int derive, const std::string &none, const std::string &one,
     };
     for (const test::Tok &t : p.head)
         if (!next(t, p.from))
-            return ::testing::AssertionFailure() << "differs at token " << k - 1;
+            return ::testing::AssertionFailure()
+                   << "differs at token " << k - 1;
     for (size_t i = 0; i < n; ++i) {
         std::string name = names(i);
         for (const test::Tok &t : p.part)
@@ -212,7 +217,8 @@ Pattern pattern(int derive, const std::string &none, const std::string &one,
     }
     for (const test::Tok &t : p.tail)
         if (!next(t, p.from))
-            return ::testing::AssertionFailure() << "differs at token " << k - 1;
+            return ::testing::AssertionFailure()
+                   << "differs at token " << k - 1;
     return ::testing::AssertionSuccess();
 }
 
@@ -243,24 +249,28 @@ std::vector<SizeCase> size_cases() {
     };
     auto long_name = [](size_t) { return kLongName; };
     return {
-        {"100,000 fields", set, fields + " }", "struct S {}", "struct S { f0: u8 }",
-         "f0", kMany, numbered("f"), ""},
-        {"100,000 variants", value, variants + " }", "enum S {}", "enum S { V0 }",
-         "V0", kMany, numbered("V"), ""},
-        {"100,000 attributes on a field", set, "struct S { " + attrs + "f0: u8 }",
-         "struct S {}", "struct S { f0: u8 }", "f0", 1, numbered("f"), ""},
-        {"a 1 MB type name", set, "struct " + kLongName + " {}", "", "struct L {}",
-         "L", 1, long_name, ""},
+        {"100,000 fields", set, fields + " }", "struct S {}",
+         "struct S { f0: u8 }", "f0", kMany, numbered("f"), ""},
+        {"100,000 variants", value, variants + " }", "enum S {}",
+         "enum S { V0 }", "V0", kMany, numbered("V"), ""},
+        {"100,000 attributes on a field", set,
+         "struct S { " + attrs + "f0: u8 }", "struct S {}",
+         "struct S { f0: u8 }", "f0", 1, numbered("f"), ""},
+        {"a 1 MB type name", set, "struct " + kLongName + " {}", "",
+         "struct L {}", "L", 1, long_name, ""},
         {"a 1 MB field name", set, "struct S { " + kLongName + ": u8 }",
          "struct S {}", "struct S { L: u8 }", "L", 1, long_name, ""},
-        {"a 1 MB variant name", value, "enum E { " + kLongName + " }", "enum E {}",
-         "enum E { L }", "L", 1, long_name, ""},
+        {"a 1 MB variant name", value, "enum E { " + kLongName + " }",
+         "enum E {}", "enum E { L }", "L", 1, long_name, ""},
         {"a 1 MB helper attribute argument", set,
-         "struct S { #[telvane(" + kLongName + ")] a: u8 }", "", "", "", 0, nullptr,
-         "Provided attribute '" + kLongName + "', but only 'flatten' is supported"},
-        {"a 1 MB identifier where none may be", value, "enum E { A } " + kLongName,
-         "", "", "", 0, nullptr,
-         parse_failure("end of input", "identifier `" + kLongName.substr(0, 60) + "`")},
+         "struct S { #[telvane(" + kLongName + ")] a: u8 }", "", "", "", 0,
+         nullptr,
+         "Provided attribute '" + kLongName +
+             "', but only 'flatten' is supported"},
+        {"a 1 MB identifier where none may be", value,
+         "enum E { A } " + kLongName, "", "", "", 0, nullptr,
+         parse_failure("end of input",
+                       "identifier `" + kLongName.substr(0, 60) + "`")},
     };
 }
 
@@ -276,8 +286,10 @@ TEST(Limits, ManyMembersAndLongNames) {
         }
         ASSERT_EQ(got.status, TELVANE_OK) << got.text.substr(0, 300);
         // With no "none" declaration the whole expansion is the part.
-        Pattern p = c.none.empty() ? Pattern{{}, outcome(c.derive, c.one).tokens, {}, c.from}
-                                   : pattern(c.derive, c.none, c.one, c.from);
+        Pattern p =
+            c.none.empty()
+                ? Pattern{{}, outcome(c.derive, c.one).tokens, {}, c.from}
+                : pattern(c.derive, c.none, c.one, c.from);
         EXPECT_TRUE(repeats(got.tokens, p, c.count, c.names));
     }
 }

@@ -63,6 +63,22 @@ const DeclCase kDecls[] = {
      1},
     {"struct S { a: u8 = 3, b: u8 }", BodyKind::Struct, FieldShape::Named, "S",
      {"a", "b"}, 2},
+    // Ranges without an end, the comma right after `..` or apart from it:
+    // once the comma was taken into the operator and `b` was lost.
+    {"struct S { a: R = 1.., b: R = .., c: R = x.. , d: u8 = 1+-2, e: R = ..3,"
+     " f: u8 }",
+     BodyKind::Struct, FieldShape::Named, "S", {"a", "b", "c", "d", "e", "f"},
+     6},
+    // `true` and `false` as const arguments: once taken for misplaced
+    // keywords.
+    {"struct S<const B: bool = true, const C: bool = false>"
+     " { a: Flag<true>, b: T<N, false, { true }> }",
+     BodyKind::Struct, FieldShape::Named, "S", {"a", "b"}, 2},
+    // Struct literals after a path: once the `{` ended the expression.
+    {"struct S { p: P = P { x: 1, y: 2 }, q: u8 = m::Q::<u8> { x: 3 }.x }",
+     BodyKind::Struct, FieldShape::Named, "S", {"p", "q"}, 2},
+    {"enum E { A = S { x: 1 }.x, B = ::m::T::<u8> { x: 2 }.x as isize, C }",
+     BodyKind::Enum, FieldShape::Unit, "E", {"A", "B", "C"}, 3},
     {"pub(in crate::x) struct r#type { r#fn: u8, r#name: u8 }",
      BodyKind::Struct, FieldShape::Named, "r#type", {"r#fn", "r#name"}, 2},
     {"struct union { union: u8 }", BodyKind::Struct, FieldShape::Named,
@@ -196,6 +212,26 @@ const BadCase kBad[] = {
     {"#[a b] struct S;", "`(`, `[`, `{`, `=` or `]`", "identifier `b`"},
     {"#[a = ] struct S;", "attribute value", "`]`"},
     {"struct S { a: *u8 }", "`const` or `mut`", "identifier `u8`"},
+    // Empty members, parameters and predicates.
+    {"struct S { a: u8,, }", "field name", "`,`"},
+    {"enum E { , }", "variant name", "`,`"},
+    {"struct S<T,, U> {}", "generic parameter", "`,`"},
+    {"struct S where : Copy {}", "type", "`:`"},
+    // Parameters and predicates cut short or run together.
+    {"struct S<const N> {}", "`:`", "`>`"},
+    {"struct S<T = > {}", "type", "`>`"},
+    {"struct S where T: Copy T: Clone {}", "`{` or `;`", "identifier `T`"},
+    {"struct S<T>: Copy {}", "`{`, `(` or `;`", "`:`"},
+    // Types cut short or closed twice.
+    {"struct S { a: Vec<u8>> }", "`,` or `}`", "`>`"},
+    {"struct S { a: fn }", "`(`", "`}`"},
+    {"struct S { a: T:: }", "path segment", "`}`"},
+    // An inclusive range needs its end.
+    {"struct S { a: R = 1..=, b: u8 }", "expression", "`,`"},
+    // Attributes with nothing to belong to.
+    {"struct S { #[a] }", "field name", "`}`"},
+    {"#[a] #[b]", "`struct`, `enum` or `union`", "end of input"},
+    {"union U;", "`{`", "`;`"},
 };
 
 TEST(Parser, RejectsWhatIsNotADeclaration) {

@@ -20,15 +20,18 @@ struct T {
 
     static T ident(std::string s) { return {TELVANE_IDENT, std::move(s)}; }
     static T literal(std::string s) { return {TELVANE_LITERAL, std::move(s)}; }
-    static T punct(char c) { return {TELVANE_PUNCT, "", static_cast<unsigned char>(c)}; }
+    static T punct(char c) {
+        return {TELVANE_PUNCT, "", static_cast<unsigned char>(c)};
+    }
     static T open(uint8_t d) { return {TELVANE_OPEN, "", d}; }
     static T close(uint8_t d) { return {TELVANE_CLOSE, "", d}; }
 };
 
 // `struct S { NAME: TYPE }`, the field name and type as raw tokens.
 std::vector<T> one_field(std::string name, std::vector<T> type) {
-    std::vector<T> v = {T::ident("struct"), T::ident("S"), T::open(TELVANE_BRACE),
-                        T::ident(std::move(name)), T::punct(':')};
+    std::vector<T> v = {T::ident("struct"), T::ident("S"),
+                        T::open(TELVANE_BRACE), T::ident(std::move(name)),
+                        T::punct(':')};
     v.insert(v.end(), type.begin(), type.end());
     v.push_back(T::close(TELVANE_BRACE));
     return v;
@@ -49,20 +52,16 @@ const AbiCase kAbiCases[] = {
      TELVANE_MALFORMED,
      "token buffer: literal text is not UTF-8 at token 0"},
     // Was taken, and the name became a label key string holding a quote.
-    {"a field name that is no identifier",
-     one_field("a\"b", {T::ident("u8")}),
+    {"a field name that is no identifier", one_field("a\"b", {T::ident("u8")}),
      TELVANE_MALFORMED,
      "token buffer: identifier text is not an identifier at token 3"},
-    {"a control character in a name",
-     one_field("a\xc2\x85", {T::ident("u8")}),
+    {"a control character in a name", one_field("a\xc2\x85", {T::ident("u8")}),
      TELVANE_MALFORMED,
      "token buffer: identifier text is not an identifier at token 3"},
-    {"a raw prefix with no name",
-     one_field("r#", {T::ident("u8")}),
+    {"a raw prefix with no name", one_field("r#", {T::ident("u8")}),
      TELVANE_MALFORMED,
      "token buffer: identifier text is not an identifier at token 3"},
-    {"an identifier that is not UTF-8",
-     one_field("\xe2\x82", {T::ident("u8")}),
+    {"an identifier that is not UTF-8", one_field("\xe2\x82", {T::ident("u8")}),
      TELVANE_MALFORMED,
      "token buffer: identifier text is not an identifier at token 3"},
     // What the compiler does hand over keeps working.
@@ -100,7 +99,8 @@ TEST(Regression, AbiBuffers) {
             }
             tokens.push_back(k);
         }
-        telvane_tokens in{tokens.data(), tokens.size(), text.data(), text.size()};
+        telvane_tokens in{tokens.data(), tokens.size(), text.data(),
+                          text.size()};
         telvane_result r;
         EXPECT_EQ(telvane_expand(TELVANE_DERIVE_LABEL_SET, &in, &r), c.status)
             << std::string(r.message, r.message_len);

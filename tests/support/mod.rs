@@ -83,11 +83,14 @@ impl Compiler {
     }
 
     /// As `check`, with the derive crate given by `externs` instead.
-    pub fn check_with(&self, name: &str, source: &str, externs: &[(&str, &Path)]) -> (bool, String) {
-        let mut args: Vec<String> = ["--crate-type", "lib", "--emit", "metadata"]
-            .iter()
-            .map(|s| s.to_string())
-            .collect();
+    pub fn check_with(
+        &self,
+        name: &str,
+        source: &str,
+        externs: &[(&str, &Path)],
+    ) -> (bool, String) {
+        let mut args: Vec<String> =
+            ["--crate-type", "lib", "--emit", "metadata"].iter().map(|s| s.to_string()).collect();
         args.push("--extern".into());
         args.push(format!("telvane_client={}", self.client.display()));
         for (crate_name, path) in externs {
