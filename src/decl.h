@@ -23,12 +23,12 @@ enum class AttrArgs { None, Delimited, NameValue };
 // `#[path]`, `#[path(...)]` (any delimiter), or `#[path = expr]`.
 struct AttrDecl {
     bool leading_colons = false;
-    Range path;              // tokens of the path, "::" included
-    uint32_t segments = 0;   // identifiers in the path
+    Range path;            // tokens of the path, "::" included
+    uint32_t segments = 0; // identifiers in the path
     AttrArgs args = AttrArgs::None;
     uint32_t group = kNoToken; // Delimited: the OPEN token of the list
-    Range value;             // NameValue: the expression's tokens
-    uint32_t bracket = 0;    // the OPEN of `[...]`
+    Range value;               // NameValue: the expression's tokens
+    uint32_t bracket = 0;      // the OPEN of `[...]`
 };
 
 enum class BodyKind { Struct, Enum, Union };

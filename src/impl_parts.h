@@ -10,8 +10,7 @@
 namespace telvane {
 
 // `impl telvane_client::encoding::#trait for #name`
-void impl_header(TokenBuilder &out, std::string_view trait_name,
-                 uint32_t name);
+void impl_header(TokenBuilder &out, std::string_view trait_name, uint32_t name);
 
 // `-> std::result::Result<(), std::fmt::Error>`
 void result_return_type(TokenBuilder &out);

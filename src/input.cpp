@@ -124,8 +124,7 @@ Input::Input(const telvane_tokens &buffer)
             partner_[i] = o;
             break;
         }
-        default:
-            fail_malformed("token buffer: bad token kind" + at_token(i));
+        default: fail_malformed("token buffer: bad token kind" + at_token(i));
         }
     }
     if (!open.empty())

@@ -111,8 +111,8 @@ void field_label_tokens(const Input &in, const TypeDecl &decl,
     }
 
     let_statement(out, "label_encoder", "encoder", "encode_label", false);
-    let_statement(out, "label_key_encoder", "label_encoder",
-                  "encode_label_key", true);
+    let_statement(out, "label_key_encoder", "label_encoder", "encode_label_key",
+                  true);
 
     out.path({"EncodeLabelKey", "encode"});
     out.open(TELVANE_PAREN);

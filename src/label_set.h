@@ -27,8 +27,7 @@ std::string_view label_key_name(std::string_view name);
 void field_label_tokens(const Input &in, const TypeDecl &decl,
                         const FieldDecl &field, TokenBuilder &out);
 
-void expand_label_set(const Input &in, const TypeDecl &decl,
-                      TokenBuilder &out);
+void expand_label_set(const Input &in, const TypeDecl &decl, TokenBuilder &out);
 
 } // namespace telvane
 

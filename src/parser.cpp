@@ -20,15 +20,14 @@ namespace {
 
 // Strict and reserved keywords of the 2018 and later editions, and `_`.
 constexpr std::string_view kKeywords[] = {
-    "_",      "abstract", "as",     "async",   "await",  "become",
-    "box",    "break",    "const",  "continue", "crate", "do",
-    "dyn",    "else",     "enum",   "extern",  "false",  "final",
-    "fn",     "for",      "if",     "impl",    "in",     "let",
-    "loop",   "macro",    "match",  "mod",     "move",   "mut",
-    "override", "priv",   "pub",    "ref",     "return", "Self",
-    "self",   "static",   "struct", "super",   "trait",  "true",
-    "try",    "type",     "typeof", "unsafe",  "unsized", "use",
-    "virtual", "where",   "while",  "yield",
+    "_",     "abstract", "as",       "async",  "await",   "become", "box",
+    "break", "const",    "continue", "crate",  "do",      "dyn",    "else",
+    "enum",  "extern",   "false",    "final",  "fn",      "for",    "if",
+    "impl",  "in",       "let",      "loop",   "macro",   "match",  "mod",
+    "move",  "mut",      "override", "priv",   "pub",     "ref",    "return",
+    "Self",  "self",     "static",   "struct", "super",   "trait",  "true",
+    "try",   "type",     "typeof",   "unsafe", "unsized", "use",    "virtual",
+    "where", "while",    "yield",
 };
 
 // Keywords that may start or continue a path in a type.
@@ -249,11 +248,8 @@ protected:
             s += static_cast<char>(tk.value);
             s += '`';
             break;
-        case TELVANE_OPEN:
-            s = open_text(tk.delimiter);
-            break;
-        default:
-            s = close_text(tk.delimiter);
+        case TELVANE_OPEN: s = open_text(tk.delimiter); break;
+        default: s = close_text(tk.delimiter);
         }
         return s;
     }
@@ -385,10 +381,9 @@ private:
                 uint32_t first = open + 1;
                 uint32_t close = in_.partner(open);
                 bool restricted =
-                    (first + 1 == close &&
-                     (in_.is_ident(first, "crate") ||
-                      in_.is_ident(first, "self") ||
-                      in_.is_ident(first, "super"))) ||
+                    (first + 1 == close && (in_.is_ident(first, "crate") ||
+                                            in_.is_ident(first, "self") ||
+                                            in_.is_ident(first, "super"))) ||
                     (first < close && in_.is_ident(first, "in"));
                 // Otherwise the group is a tuple field's type: `pub (A, B)`.
                 if (restricted)
@@ -598,7 +593,14 @@ private:
     // Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
     // at the first token at angle depth 0 that cannot continue it.
     Range type(bool plus) {
-        enum class S { Type, Segment, AfterSegment, AfterFn, AfterAngle, After };
+        enum class S {
+            Type,
+            Segment,
+            AfterSegment,
+            AfterFn,
+            AfterAngle,
+            After
+        };
         Range r;
         r.begin = peek();
         uint32_t depth = 0; // open `<` of generic arguments or qualified paths
@@ -647,7 +649,8 @@ private:
                     } else if (c == '!') {
                         bump();
                         s = S::After;
-                    } else if (c == '?' || c == '~' || (c == '-' && depth > 0)) {
+                    } else if (c == '?' || c == '~' ||
+                               (c == '-' && depth > 0)) {
                         bump();
                     } else if (c == '>' && depth > 0) { // `<>` or `<A,>`
                         bump();

@@ -25,7 +25,8 @@ void expect_tokens(const test::Expansion &e, const std::string &expected) {
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_TRUE(e.tokens[i].same_token(want[i]))
             << "token " << i << ": got " << e.tokens[i] << ", want " << want[i]
-            << "\n" << e.printed;
+            << "\n"
+            << e.printed;
 }
 
 // The input token indices that the output refers back to, in order.
@@ -46,12 +47,13 @@ const char kValueHeader[] =
 TEST(LabelValue, OneArmPerVariantWithIdentifiersKept) {
     // enum(0) E(1) {(2) A(3) ,(4) B(5) ,(6) r#type(7) }(8)
     test::Expansion e = test::label_value("enum E { A, B, r#type }");
-    expect_tokens(e, std::string(kValueHeader) +
-                         " match self {"
-                         " E::A => encoder.write_str(stringify!(A)) ? ,"
-                         " E::B => encoder.write_str(stringify!(B)) ? ,"
-                         " E::r#type => encoder.write_str(stringify!(r#type)) ? ,"
-                         " } Ok(()) } }");
+    expect_tokens(e,
+                  std::string(kValueHeader) +
+                      " match self {"
+                      " E::A => encoder.write_str(stringify!(A)) ? ,"
+                      " E::B => encoder.write_str(stringify!(B)) ? ,"
+                      " E::r#type => encoder.write_str(stringify!(r#type)) ? ,"
+                      " } Ok(()) } }");
     EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 1, 3, 3, 1, 5, 5, 1, 7, 7}));
 }
 
@@ -75,16 +77,19 @@ TEST(LabelValue, EmptyEnumHasEmptyMatch) {
 std::string plain(const std::string &key, const std::string &field) {
     return " let mut label_encoder = encoder.encode_label();"
            " let mut label_key_encoder = label_encoder.encode_label_key() ? ;"
-           " EncodeLabelKey::encode(&\"" + key +
+           " EncodeLabelKey::encode(&\"" +
+           key +
            "\", &mut label_key_encoder) ? ;"
            " let mut label_value_encoder = label_key_encoder.encode_label_value() ? ;"
-           " EncodeLabelValue::encode(&self." + field +
+           " EncodeLabelValue::encode(&self." +
+           field +
            ", &mut label_value_encoder) ? ;"
            " label_value_encoder.finish() ? ;";
 }
 
 std::string label_set_impl(const std::string &name, const std::string &body) {
-    return "impl telvane_client::encoding::EncodeLabelSet for " + name + " {"
+    return "impl telvane_client::encoding::EncodeLabelSet for " + name +
+           " {"
            " fn encode(&self, mut encoder: telvane_client::encoding::LabelSetEncoder)"
            " -> std::result::Result<(), std::fmt::Error> {"
            " use telvane_client::encoding::EncodeLabel;"
@@ -97,22 +102,24 @@ TEST(LabelSet, StatementsPerFieldInOrder) {
     // struct(0) Labels(1) {(2) method(3) :(4) u8(5) ,(6) r#type(7) :(8)
     // u8(9) ,(10) r#name(11) :(12) u8(13) ,(14) #(15) [(16) telvane(17)
     // ((18) flatten(19) )(20) ](21) inner(22) ...
-    test::Expansion e = test::label_set(
-        "struct Labels { method: u8, r#type: u8, r#name: u8,"
-        " #[telvane(flatten)] inner: Inner, last: u8 }");
-    expect_tokens(e, label_set_impl(
-                         "Labels",
-                         plain("method", "method") + plain("type", "r#type") +
-                             plain("r#name", "r#name") +
-                             " EncodeLabelSet::encode(&self.inner, encoder) ? ;" +
-                             plain("last", "last")));
+    test::Expansion e =
+        test::label_set("struct Labels { method: u8, r#type: u8, r#name: u8,"
+                        " #[telvane(flatten)] inner: Inner, last: u8 }");
+    expect_tokens(
+        e,
+        label_set_impl("Labels",
+                       plain("method", "method") + plain("type", "r#type") +
+                           plain("r#name", "r#name") +
+                           " EncodeLabelSet::encode(&self.inner, encoder) ? ;" +
+                           plain("last", "last")));
     EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 3, 7, 11, 22, 26}));
 }
 
 TEST(LabelSet, EmptyStructAndDroppedGenerics) {
     expect_tokens(test::label_set("struct S {}"), label_set_impl("S", ""));
     expect_tokens(
-        test::label_set("pub struct S<'a, T: Clone = u8> where T: Copy { a: &'a T }"),
+        test::label_set(
+            "pub struct S<'a, T: Clone = u8> where T: Copy { a: &'a T }"),
         label_set_impl("S", plain("a", "a")));
 }
 
@@ -140,8 +147,7 @@ const AttrCase kAttrs[] = {
     {"#[telvane]", "\"`(` and an identifier\", found: \"`]`\" }"},
     {"#[telvane = \"flatten\"]", "\"`(` and an identifier\", found: \"`=`\" }"},
     {"#[telvane()]", "\"identifier\", found: \"`)`\" }"},
-    {"#[telvane(flatten, other)]",
-     "\"end of arguments\", found: \"`,`\" }"},
+    {"#[telvane(flatten, other)]", "\"end of arguments\", found: \"`,`\" }"},
     {"#[telvane(type)]", "\"identifier\", found: \"keyword `type`\" }"},
     // A name in a 2015-edition declaration, but not an argument here.
     {"#[telvane(dyn)]", "\"identifier\", found: \"keyword `dyn`\" }"},
@@ -156,12 +162,13 @@ const AttrCase kAttrs[] = {
 TEST(LabelSet, HelperAttributeArguments) {
     for (const AttrCase &c : kAttrs) {
         SCOPED_TRACE(c.attrs);
-        test::Expansion e = test::label_set(std::string("struct S { ") +
-                                            c.attrs + " f: T }");
+        test::Expansion e =
+            test::label_set(std::string("struct S { ") + c.attrs + " f: T }");
         std::string outcome = c.outcome;
         if (outcome == "flatten") {
-            expect_tokens(e, label_set_impl(
-                                 "S", " EncodeLabelSet::encode(&self.f, encoder) ? ;"));
+            expect_tokens(
+                e, label_set_impl(
+                       "S", " EncodeLabelSet::encode(&self.f, encoder) ? ;"));
         } else if (outcome == "plain") {
             expect_tokens(e, label_set_impl("S", plain("f", "f")));
         } else {
@@ -188,7 +195,8 @@ struct ShapeCase {
 };
 
 const ShapeCase kShapes[] = {
-    {TELVANE_DERIVE_LABEL_SET, "enum E { A }", "Can not derive Encode for enum."},
+    {TELVANE_DERIVE_LABEL_SET, "enum E { A }",
+     "Can not derive Encode for enum."},
     {TELVANE_DERIVE_LABEL_SET, "enum E {}", "Can not derive Encode for enum."},
     {TELVANE_DERIVE_LABEL_SET, "union U { a: u8 }",
      "Can not derive Encode for union."},
@@ -224,11 +232,11 @@ TEST(Expanders, ShapeFailures) {
 }
 
 TEST(Expanders, SameInputSameOutput) {
-    const char *src = "struct S { a: u8, r#type: u8, #[telvane(flatten)] b: B }";
+    const char *src =
+        "struct S { a: u8, r#type: u8, #[telvane(flatten)] b: B }";
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
-        host::TokenBuffer b = host::lex(derive == TELVANE_DERIVE_LABEL_SET
-                                            ? src
-                                            : "enum E { A, r#type }");
+        host::TokenBuffer b = host::lex(
+            derive == TELVANE_DERIVE_LABEL_SET ? src : "enum E { A, r#type }");
         telvane_tokens in = b.view();
         telvane_result r1, r2;
         ASSERT_EQ(telvane_expand(derive, &in, &r1), TELVANE_OK);
@@ -237,7 +245,8 @@ TEST(Expanders, SameInputSameOutput) {
         ASSERT_EQ(r1.output.text_len, r2.output.text_len);
         EXPECT_EQ(0, memcmp(r1.output.tokens, r2.output.tokens,
                             r1.output.token_count * sizeof(telvane_token)));
-        EXPECT_EQ(0, memcmp(r1.output.text, r2.output.text, r1.output.text_len));
+        EXPECT_EQ(0,
+                  memcmp(r1.output.text, r2.output.text, r1.output.text_len));
         telvane_result_free(&r1);
         telvane_result_free(&r2);
     }

@@ -61,7 +61,8 @@ inline std::vector<Tok> view(const telvane_tokens &b,
         case TELVANE_STRING:
             // Compared with a lexed literal, so quote it as the source does.
             k.kind = TELVANE_LITERAL;
-            k.text = '"' + std::string(b.text + t.text_offset, t.text_len) + '"';
+            k.text =
+                '"' + std::string(b.text + t.text_offset, t.text_len) + '"';
             break;
         case TELVANE_IDENT:
         case TELVANE_LITERAL:
@@ -71,8 +72,7 @@ inline std::vector<Tok> view(const telvane_tokens &b,
             k.text = std::string(1, static_cast<char>(t.value));
             k.spacing = t.spacing;
             break;
-        default:
-            k.delimiter = t.delimiter;
+        default: k.delimiter = t.delimiter;
         }
         out.push_back(k);
     }
