@@ -81,6 +81,39 @@ struct Attributes {
     plain: Option<u16>,
 }
 
+/// Forms the parser once stepped over wrongly: a const argument `true`, a
+/// struct literal in a discriminant, a range in one.
+pub struct Flag<const ON: bool>;
+
+impl<const ON: bool> telvane_client::encoding::EncodeLabelValue for Flag<ON> {
+    fn encode(
+        &self,
+        encoder: &mut telvane_client::encoding::LabelValueEncoder,
+    ) -> Result<(), std::fmt::Error> {
+        use std::fmt::Write;
+        encoder.write_str(if ON { "on" } else { "off" })
+    }
+}
+
+struct Base {
+    x: isize,
+}
+
+#[derive(EncodeLabelValue)]
+#[allow(dead_code)]
+enum Odd {
+    A = Base { x: 1 }.x,
+    B = [1, 2, 3][(0..2).end],
+    C,
+}
+
+#[derive(EncodeLabelSet)]
+struct Consts {
+    on: Flag<true>,
+    off: Flag<{ 1 > 2 }>,
+    odd: Odd,
+}
+
 macro_rules! declare_struct {
     ($vis:vis struct $name:ident { $($fvis:vis $field:ident : $ty:ty),* $(,)? }) => {
         #[derive(EncodeLabelSet)]
@@ -135,6 +168,8 @@ fn label_set_edge_shapes() {
     assert_eq!(label_set_text(&NoFields {}).unwrap(), "");
     let a = Attributes { first: Inner { region: "us", zone: 1 }, plain: Some(9) };
     assert_eq!(label_set_text(&a).unwrap(), r#"region="us",zone="1",plain="9""#);
+    let c = Consts { on: Flag, off: Flag, odd: Odd::C };
+    assert_eq!(label_set_text(&c).unwrap(), r#"on="on",off="off",odd="C""#);
     let m = FromMacro { code: 404, kind: Status::Ok, text: "x" };
     assert_eq!(label_set_text(&m).unwrap(), r#"code="404",kind="Ok",text="x""#);
 }
