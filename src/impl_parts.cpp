@@ -10,6 +10,15 @@ void impl_header(TokenBuilder &out, std::string_view trait_name,
     out.ident_ref(name);
 }
 
+void encode_fn_start(TokenBuilder &out) {
+    out.ident("fn");
+    out.ident("encode");
+    out.open(TELVANE_PAREN);
+    out.punct('&');
+    out.ident("self");
+    out.punct(',');
+}
+
 void result_return_type(TokenBuilder &out) {
     out.op("->");
     out.path({"std", "result", "Result"});

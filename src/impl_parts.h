@@ -12,6 +12,10 @@ namespace telvane {
 // `impl telvane_client::encoding::#trait for #name`
 void impl_header(TokenBuilder &out, std::string_view trait_name, uint32_t name);
 
+// `fn encode(&self,` with the parameter list left open for the encoder
+// parameter, which differs between the derives.
+void encode_fn_start(TokenBuilder &out);
+
 // `-> std::result::Result<(), std::fmt::Error>`
 void result_return_type(TokenBuilder &out);
 

@@ -175,12 +175,7 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
     impl_header(out, "EncodeLabelSet", decl.name);
     out.open(TELVANE_BRACE);
     {
-        out.ident("fn");
-        out.ident("encode");
-        out.open(TELVANE_PAREN);
-        out.punct('&');
-        out.ident("self");
-        out.punct(',');
+        encode_fn_start(out);
         out.ident("mut");
         out.ident("encoder");
         out.punct(':');

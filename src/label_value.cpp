@@ -20,12 +20,7 @@ void expand_label_value(const Input &, const TypeDecl &decl,
     impl_header(out, "EncodeLabelValue", decl.name);
     out.open(TELVANE_BRACE);
     {
-        out.ident("fn");
-        out.ident("encode");
-        out.open(TELVANE_PAREN);
-        out.punct('&');
-        out.ident("self");
-        out.punct(',');
+        encode_fn_start(out);
         out.ident("encoder");
         out.punct(':');
         out.punct('&');

@@ -18,12 +18,16 @@ uint32_t TokenBuilder::add_text(std::string_view s) {
     return offset;
 }
 
-void TokenBuilder::ident(std::string_view word) {
+void TokenBuilder::add_with_text(uint8_t kind, std::string_view s) {
     telvane_token t{};
-    t.kind = TELVANE_IDENT;
-    t.text_offset = add_text(word);
-    t.text_len = static_cast<uint32_t>(word.size());
+    t.kind = kind;
+    t.text_offset = add_text(s);
+    t.text_len = static_cast<uint32_t>(s.size());
     tokens_.push_back(t);
+}
+
+void TokenBuilder::ident(std::string_view word) {
+    add_with_text(TELVANE_IDENT, word);
 }
 
 void TokenBuilder::ident_ref(uint32_t input_index) {
@@ -47,11 +51,7 @@ void TokenBuilder::op(const char (&two)[3]) {
 }
 
 void TokenBuilder::string(std::string_view value) {
-    telvane_token t{};
-    t.kind = TELVANE_STRING;
-    t.text_offset = add_text(value);
-    t.text_len = static_cast<uint32_t>(value.size());
-    tokens_.push_back(t);
+    add_with_text(TELVANE_STRING, value);
 }
 
 void TokenBuilder::open(uint8_t delimiter) {

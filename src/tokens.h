@@ -47,6 +47,7 @@ public:
 private:
     void punct_spaced(char c, uint8_t spacing);
     uint32_t add_text(std::string_view s);
+    void add_with_text(uint8_t kind, std::string_view s);
 
     std::vector<telvane_token> tokens_;
     std::string text_;
