@@ -18,6 +18,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 
 import run as bench  # noqa: E402
 import usercrate  # noqa: E402
@@ -62,7 +63,7 @@ def main():
 
         def go():
             bench.touch(ws, names[side])
-            _, _, err = bench.run(["cargo", "+nightly", "rustc", "-q", "--lib",
+            _, _, err = bench.run(["cargo", "+nightly", "rustc", "-q", "-p", names[side], "--lib",
                                    "--profile", "check", "--target-dir", target, "--",
                                    "-Z", "time-passes"], cwd=ws, env=env)
             return bench.time_passes(err)[0]
@@ -75,7 +76,7 @@ def main():
 
         def go():
             bench.touch(ws, names[side])
-            return bench.run(["cargo", "check", "-q", "--target-dir", target],
+            return bench.run(["cargo", "check", "-q", "-p", names[side], "--target-dir", target],
                              cwd=ws, env=env)[0]
         return go
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compile-time and core benchmarks of telvane-derive.
 
-    python3 bench/run.py            # the full run (about 15 minutes)
+    python3 bench/run.py            # the full run (about 16 minutes here)
     python3 bench/run.py --quick    # smaller crates, shorter core runs
 
 This machine is shared and noisy, so every figure is a ratio of two runs
@@ -20,12 +20,15 @@ the median of the per-round ratios, with their min..max.
 
 It prints a table and a last summary line, writes the results into
 docs/performance.md (between the results markers) and the plot
-docs/check-time.png. Scratch files go to bench/out/.
+docs/check-time.png. Scratch files go to bench/out/, among them the copy
+of the crate that is measured (so that edits to the tree during a run do
+not rebuild it inside a timed build) and the figures saved for --resume.
 """
 
 import argparse
 import json
 import os
+import pickle
 import platform
 import re
 import resource
@@ -39,6 +42,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 OUT = os.path.join(HERE, "out")
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 
 import plot  # noqa: E402
 import usercrate  # noqa: E402
@@ -311,7 +315,6 @@ def bench_c(args, results, root):
 
 def build_core_bench():
     build = os.path.join(REPO, "build", "bench")
-    exe = os.path.join(build, "telvane_core_bench")
     common = ["-DCMAKE_BUILD_TYPE=Release", "-DTELVANE_TESTS=OFF", "-DTELVANE_BENCH=ON"]
     cache = os.path.join(build, "CMakeCache.txt")
     if not os.path.exists(cache):
@@ -323,7 +326,12 @@ def build_core_bench():
             run(["cmake", "-S", HERE, "-B", build, "-DCMAKE_BUILD_TYPE=Release"])
     run(["cmake", "--build", build, "--target", "telvane_core_bench", "-j",
          str(os.cpu_count() or 2)])
-    return exe
+    # In bench/ of the build tree when the whole project was configured.
+    for exe in (os.path.join(build, "bench", "telvane_core_bench"),
+                os.path.join(build, "telvane_core_bench")):
+        if os.path.exists(exe):
+            return exe
+    sys.exit("telvane_core_bench was not built in " + build)
 
 
 def bench_d(args, results):
@@ -428,7 +436,8 @@ def report(args, results, started):
             "<= %.2fx" % TARGETS["b"] if mode == "check" else "(reported)")
     if kb in results:
         worst_b = max(results[k].median for k in results if k.startswith("b check"))
-        summary.append("b=%.3fx %s" % (results[kb].median, verdict(worst_b <= TARGETS["b"])))
+        summary.append("b=%.3fx at K=%d (worst check over K %.3fx) %s" % (
+            results[kb].median, args.k, worst_b, verdict(worst_b <= TARGETS["b"])))
     kc = "c expansion share K=%d" % args.k
     if kc in results:
         r = results[kc]
@@ -507,6 +516,9 @@ def main():
     ap.add_argument("--rounds", type=int, default=5, help="interleaved rounds (>= 5)")
     ap.add_argument("--only", default="abcd", help="which figures, e.g. 'ad'")
     ap.add_argument("--no-docs", action="store_true", help="do not write docs/")
+    ap.add_argument("--resume", action="store_true",
+                    help="keep the figures a stopped run of the same mode saved, "
+                         "measure only the missing ones")
     ap.add_argument("--derive-dir", default=REPO,
                     help="another copy of the derive crate to measure in a, b and c "
                          "(for before/after comparisons); implies --no-docs")
@@ -525,18 +537,30 @@ def main():
         args.k, args.slope, args.min_time = 2000, [500, 1000, 2000, 4000], 0.2
     started = time.time()
     args.load_start = os.getloadavg()[0]
+    # Each figure is saved as soon as it is measured, for --resume.
+    saved = os.path.join(OUT, "results-%s-%s.pickle" % (
+        "quick" if args.quick else "full", os.path.basename(args.measured)))
     results = {}
+    if args.resume and os.path.exists(saved):
+        with open(saved, "rb") as fh:
+            results = pickle.load(fh)
+        log("resuming with: " + ", ".join(sorted(results)))
+    os.makedirs(OUT, exist_ok=True)
+
+    def section(letter, measure):
+        if letter not in args.only or any(k.startswith(letter) for k in results):
+            return
+        measure()
+        with open(saved, "wb") as fh:
+            pickle.dump(results, fh)
+
     if "b" in args.only or "c" in args.only:
         root = prepare_user(args)
         usercrate.verify(args.derive_dir, OUT)
-    if "a" in args.only:
-        bench_a(args, results)
-    if "b" in args.only:
-        bench_b(args, results, root)
-    if "c" in args.only:
-        bench_c(args, results, root)
-    if "d" in args.only:
-        bench_d(args, results)
+    section("a", lambda: bench_a(args, results))
+    section("b", lambda: bench_b(args, results, root))
+    section("c", lambda: bench_c(args, results, root))
+    section("d", lambda: bench_d(args, results))
     lines, summary = report(args, results, started)
     print("\n".join(lines))
     print(summary)
