@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include "failure.h"
+#include "utf8.h"
 
 #include <string>
 
@@ -9,42 +10,6 @@ namespace telvane {
 namespace {
 
 std::string at_token(size_t i) { return " at token " + std::to_string(i); }
-
-// The length of the well-formed UTF-8 character at s[i] (no overlong
-// forms, surrogates or values above U+10FFFF), its value in `c`; 0 when the
-// bytes there are not one.
-size_t utf8_char(std::string_view s, size_t i, uint32_t &c) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    }
-    size_t len = b >= 0xc2 && b <= 0xdf   ? 2
-                 : b >= 0xe0 && b <= 0xef ? 3
-                 : b >= 0xf0 && b <= 0xf4 ? 4
-                                          : 0;
-    if (len == 0 || s.size() - i < len)
-        return 0;
-    c = b & (0xff >> (len + 1));
-    for (size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80)
-            return 0;
-        c = c << 6 | (byte(i + k) & 0x3f);
-    }
-    if ((len == 3 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) ||
-        (len == 4 && (c < 0x10000 || c > 0x10ffff)))
-        return 0;
-    return len;
-}
-
-bool is_utf8(std::string_view s) {
-    uint32_t c;
-    for (size_t i = 0, n; i < s.size(); i += n)
-        if ((n = utf8_char(s, i, c)) == 0)
-            return false;
-    return true;
-}
 
 // How the compiler renders an identifier: `$crate`, or an optional `r#`
 // then word characters (ASCII letters, digits and `_`, and non-ASCII
@@ -93,8 +58,9 @@ Input::Input(const telvane_tokens &buffer)
                 t.text_len > buffer.text_len - t.text_offset)
                 fail_malformed("token buffer: text outside the arena" +
                                at_token(i));
-            if (t.kind == TELVANE_IDENT ? !is_identifier_text(text(i))
-                                        : !is_utf8(text(i)))
+            if (t.kind == TELVANE_IDENT
+                    ? !is_identifier_text(text(i))
+                    : invalid_utf8_offset(text(i)) != std::string_view::npos)
                 fail_malformed(std::string("token buffer: ") +
                                (t.kind == TELVANE_IDENT
                                     ? "identifier text is not an identifier"

@@ -10,8 +10,6 @@
 
 #include "failure.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 namespace telvane {
@@ -916,9 +914,13 @@ private:
 
 } // namespace
 
+// A plain loop: <algorithm> would cost this unit a tenth of its compile
+// time for one search.
 bool is_keyword(std::string_view word) {
-    return std::any_of(std::begin(kKeywords), std::end(kKeywords),
-                       [word](std::string_view k) { return k == word; });
+    for (std::string_view k : kKeywords) // NOLINT(readability-use-anyofallof)
+        if (k == word)
+            return true;
+    return false;
 }
 
 TypeDecl parse_type_decl(const Input &in) {

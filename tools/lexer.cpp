@@ -843,46 +843,6 @@ TokenBuffer Lexer::run(size_t start) {
 
 } // namespace
 
-size_t invalid_utf8_offset(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0)
-                lo = 0xA0; // overlong
-            if (b == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0)
-                lo = 0x90; // overlong
-            if (b == 0xF4)
-                hi = 0x8F; // above U+10FFFF
-        } else {
-            return i;
-        }
-        if (s.size() - i < len)
-            return i;
-        auto b1 = static_cast<unsigned char>(s[i + 1]);
-        if (b1 < lo || b1 > hi)
-            return i;
-        for (size_t k = 2; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return i;
-        i += len;
-    }
-    return std::string_view::npos;
-}
-
 void append_escaped(std::string &out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         size_t len;

@@ -32,6 +32,7 @@
 #define TELVANE_HOST_LEXER_H
 
 #include "telvane.h"
+#include "utf8.h"
 
 #include <cstdint>
 #include <string>
@@ -64,9 +65,9 @@ TokenBuffer lex(std::string_view source);
 // control characters as \u{..}.
 void append_escaped(std::string &out, std::string_view text);
 
-// The byte offset of the first byte that is not part of well-formed UTF-8
-// (no overlong forms, surrogates or values above U+10FFFF), or npos.
-size_t invalid_utf8_offset(std::string_view bytes);
+// The byte offset of the first byte that is not part of well-formed UTF-8,
+// or npos: the core's own check.
+using telvane::invalid_utf8_offset;
 
 } // namespace telvane::host
 

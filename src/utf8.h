@@ -1,0 +1,51 @@
+// Well-formed UTF-8: no overlong forms, surrogates or values above
+// U+10FFFF. Shared by the core's input check and the host's lexer.
+#ifndef TELVANE_UTF8_H
+#define TELVANE_UTF8_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace telvane {
+
+// The length of the well-formed character at s[i], its value in `c`; 0 when
+// the bytes there are not one.
+inline size_t utf8_char(std::string_view s, size_t i, uint32_t &c) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b = byte(i);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    size_t len = b >= 0xc2 && b <= 0xdf   ? 2
+                 : b >= 0xe0 && b <= 0xef ? 3
+                 : b >= 0xf0 && b <= 0xf4 ? 4
+                                          : 0;
+    if (len == 0 || s.size() - i < len)
+        return 0;
+    c = b & (0xff >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80)
+            return 0;
+        c = c << 6 | (byte(i + k) & 0x3f);
+    }
+    if ((len == 3 && (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))) ||
+        (len == 4 && (c < 0x10000 || c > 0x10ffff)))
+        return 0;
+    return len;
+}
+
+// The offset of the first byte that is not part of a well-formed character,
+// or npos.
+inline size_t invalid_utf8_offset(std::string_view s) {
+    uint32_t c;
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = utf8_char(s, i, c)) == 0)
+            return i;
+    return std::string_view::npos;
+}
+
+} // namespace telvane
+
+#endif
