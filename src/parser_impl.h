@@ -1,6 +1,9 @@
-// The parser's own classes, shared by its units: parser.cpp (the cursor,
-// messages and declarations) and parser_walk.cpp (the type and expression
-// walkers). Not part of the core's interface: only the parser includes it.
+// The parser's own classes, shared by its units, which compile side by
+// side: parser_cursor.cpp (the cursor and the failure message), parser.cpp
+// (the declaration's frame: attributes, visibility, kind, name, body),
+// parser_fields.cpp (fields and variants), parser_generics.cpp (generics and
+// where clauses), parser_type.cpp and parser_expr.cpp (the type and expression
+// walkers). Only the parser includes it.
 #ifndef TELVANE_PARSER_IMPL_H
 #define TELVANE_PARSER_IMPL_H
 
@@ -136,8 +139,8 @@ protected:
     uint32_t end_;
 };
 
-// The declaration parser proper. Its declarations half is in parser.cpp,
-// the type and expression walkers in parser_walk.cpp.
+// The declaration parser proper; each group of members below is defined in
+// the unit its comment names.
 class Parser : public Cursor {
 public:
     Parser(const Input &in, TypeDecl &d, uint32_t pos, uint32_t end)
@@ -146,13 +149,17 @@ public:
     void declaration();
 
 private:
-    // Declarations (parser.cpp).
+    // Attributes and visibility (parser.cpp).
     Range attributes();
     AttrDecl attribute(uint32_t bracket);
     Range visibility();
+
+    // Fields and variants (parser_fields.cpp).
     void named_fields(uint32_t open, Array<FieldDecl> &out);
     void tuple_fields(uint32_t open, Array<FieldDecl> &out);
     void variants(uint32_t open);
+
+    // Generics and where clauses (parser_generics.cpp).
     void lifetime_token();
     Range generics();
     void const_argument();
@@ -160,9 +167,11 @@ private:
     bool at_where_end();
     Range where_clause();
 
-    // Type and expression walkers (parser_walk.cpp).
+    // The type walker (parser_type.cpp).
     bool starts_dyn_bound(uint32_t i) const;
     Range type(bool plus);
+
+    // The expression walker (parser_expr.cpp).
     bool operator_token();
     bool at_expression_end() { return at_end() || punct(',') || punct(';'); }
     void block_form();
