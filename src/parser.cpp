@@ -13,8 +13,7 @@
 
 #include "parser_impl.h"
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 void Parser::declaration() {
     d_.outer_attributes = attributes();
@@ -145,7 +144,9 @@ Range Parser::visibility() {
     return r;
 }
 
-} // namespace parsing
+} // namespace telvane::parsing
+
+namespace telvane {
 
 TypeDecl parse_type_decl(const Input &in) {
     TypeDecl d;

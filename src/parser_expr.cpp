@@ -4,8 +4,7 @@
 // stack. Types inside expressions go to the type walker (parser_type.cpp).
 #include "parser_impl.h"
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 // Consumes punctuation up to the end of one operator (`<<=`, `..`).
 // `,` and `;` end an expression even right after an operator (`1..,`).
@@ -147,5 +146,4 @@ Range Parser::expression() {
     }
 }
 
-} // namespace parsing
-} // namespace telvane
+} // namespace telvane::parsing

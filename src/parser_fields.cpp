@@ -2,8 +2,7 @@
 // and the variants with their own fields and discriminants.
 #include "parser_impl.h"
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
     // A field takes at least 3 tokens and a comma, so this is enough;
@@ -72,5 +71,4 @@ void Parser::variants(uint32_t open) {
     }
 }
 
-} // namespace parsing
-} // namespace telvane
+} // namespace telvane::parsing

@@ -3,8 +3,7 @@
 // stepped over by the type walker (parser_type.cpp).
 #include "parser_impl.h"
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 void Parser::lifetime_token() {
     if (!lifetime())
@@ -117,5 +116,4 @@ Range Parser::where_clause() {
     return r;
 }
 
-} // namespace parsing
-} // namespace telvane
+} // namespace telvane::parsing

@@ -14,8 +14,7 @@
 
 #include <cstdint>
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 // Keywords that may start or continue a path in a type.
 inline bool is_path_keyword(Text w) {
@@ -180,7 +179,6 @@ private:
     TypeDecl &d_;
 };
 
-} // namespace parsing
-} // namespace telvane
+} // namespace telvane::parsing
 
 #endif

@@ -4,8 +4,7 @@
 // around types are parsed in parser.cpp and parser_generics.cpp.
 #include "parser_impl.h"
 
-namespace telvane {
-namespace parsing {
+namespace telvane::parsing {
 
 // Whether the token at i, right after `dyn`, can begin a bound (a path,
 // lifetime, `?`, `~`, `(`, `for<..>` or a macro fragment). When it
@@ -193,5 +192,4 @@ Range Parser::type(bool plus) {
     }
 }
 
-} // namespace parsing
-} // namespace telvane
+} // namespace telvane::parsing
