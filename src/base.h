@@ -33,11 +33,10 @@ class Text {
 public:
     constexpr Text() = default;
     constexpr Text(const char *data, size_t size) : data_(data), size_(size) {}
-    // A string literal, its terminating NUL left out.
+    // A string literal, its terminating NUL left out. Implicit, so that a
+    // literal passes wherever a Text is taken.
     template <size_t N>
-    constexpr Text(
-        const char (&literal)[N]) // NOLINT(google-explicit-constructor)
-        : data_(literal), size_(N - 1) {}
+    constexpr Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}
 
     constexpr const char *data() const { return data_; }
     constexpr size_t size() const { return size_; }
@@ -76,7 +75,8 @@ namespace base_detail {
 inline void *allocate(size_t count, size_t size) {
     if (count > static_cast<size_t>(-1) / size)
         throw std::bad_alloc();
-    return ::operator new(count *size);
+    size_t bytes = count * size;
+    return ::operator new(bytes);
 }
 
 } // namespace base_detail
@@ -189,7 +189,9 @@ private:
     size_t capacity_ = 0;
 };
 
-// An owned, growable text: bytes appended in order. view() sees it as Text.
+// An owned, growable text: bytes appended in order (a Text appended must
+// not view this buffer itself). view() sees it as Text; the view is valid
+// until the next append.
 class TextBuffer {
 public:
     TextBuffer() = default;
