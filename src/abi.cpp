@@ -2,6 +2,7 @@
 // Nothing thrown inside the core, std::bad_alloc included, leaves here.
 #include "telvane.h"
 
+#include "base.h"
 #include "failure.h"
 #include "input.h"
 #include "label_set.h"
@@ -10,16 +11,14 @@
 #include "tokens.h"
 
 #include <new>
-#include <string>
-#include <vector>
 
 namespace {
 
 // What a result's `owner` points to.
 struct Storage {
-    std::vector<telvane_token> tokens;
-    std::string text;
-    std::string message;
+    telvane::Array<telvane_token> tokens;
+    telvane::TextBuffer text;
+    telvane::TextBuffer message;
 };
 
 constexpr char kOutOfMemory[] = "telvane-derive: out of memory";
@@ -42,8 +41,17 @@ int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
     Storage *storage = guard.p;
     try {
         if (derive != TELVANE_DERIVE_LABEL_SET &&
-            derive != TELVANE_DERIVE_LABEL_VALUE)
-            fail_malformed("unknown derive " + std::to_string(derive));
+            derive != TELVANE_DERIVE_LABEL_VALUE) {
+            TextBuffer m;
+            m.append("unknown derive ");
+            if (derive < 0)
+                m.append('-');
+            // Widened first: negating INT_MIN itself would overflow.
+            auto magnitude = static_cast<int64_t>(derive);
+            m.append_decimal(
+                static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
+            fail_malformed(static_cast<TextBuffer &&>(m));
+        }
         Input in(buffer);
         TypeDecl decl = parse_type_decl(in);
         TokenBuilder out;
@@ -59,7 +67,7 @@ int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
         r->output.text = storage->text.data();
         r->output.text_len = storage->text.size();
     } catch (Failure &f) {
-        storage->message = std::move(f.message);
+        storage->message = static_cast<TextBuffer &&>(f.message);
         r->status = f.kind == Failure::Kind::Malformed ? TELVANE_MALFORMED
                                                        : TELVANE_FAILED;
         r->message = storage->message.data();

@@ -3,8 +3,9 @@
 #ifndef TELVANE_DECL_H
 #define TELVANE_DECL_H
 
+#include "base.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace telvane {
 
@@ -50,17 +51,17 @@ struct VariantDecl {
 };
 
 struct TypeDecl {
-    std::vector<AttrDecl> attributes; // the pool; ranges below index it
-    Range outer_attributes;           // the type's own attributes
+    Array<AttrDecl> attributes; // the pool; ranges below index it
+    Range outer_attributes;     // the type's own attributes
     Range visibility;
     uint32_t name = kNoToken;
     Range generics;     // tokens from `<` to `>`; empty when none
     Range where_clause; // tokens from `where`; empty when none
     BodyKind kind = BodyKind::Struct;
     FieldShape shape = FieldShape::Unit; // struct or union
-    std::vector<FieldDecl> fields;       // struct or union fields, in order
-    std::vector<VariantDecl> variants;
-    std::vector<FieldDecl> variant_fields; // pool for the variants' fields
+    Array<FieldDecl> fields;             // struct or union fields, in order
+    Array<VariantDecl> variants;
+    Array<FieldDecl> variant_fields; // pool for the variants' fields
 };
 
 } // namespace telvane

@@ -2,10 +2,9 @@
 
 namespace telvane {
 
-void impl_header(TokenBuilder &out, std::string_view trait_name,
-                 uint32_t name) {
+void impl_header(TokenBuilder &out, Text trait_name, uint32_t name) {
     out.ident("impl");
-    out.path({"telvane_client", "encoding", trait_name});
+    out.path("telvane_client", "encoding", trait_name);
     out.ident("for");
     out.ident_ref(name);
 }
@@ -21,12 +20,12 @@ void encode_fn_start(TokenBuilder &out) {
 
 void result_return_type(TokenBuilder &out) {
     out.op("->");
-    out.path({"std", "result", "Result"});
+    out.path("std", "result", "Result");
     out.punct('<');
     out.open(TELVANE_PAREN);
     out.close();
     out.punct(',');
-    out.path({"std", "fmt", "Error"});
+    out.path("std", "fmt", "Error");
     out.punct('>');
 }
 

@@ -5,12 +5,10 @@
 #include "tokens.h"
 
 #include <cstdint>
-#include <string_view>
-
 namespace telvane {
 
 // `impl telvane_client::encoding::#trait for #name`
-void impl_header(TokenBuilder &out, std::string_view trait_name, uint32_t name);
+void impl_header(TokenBuilder &out, Text trait_name, uint32_t name);
 
 // `fn encode(&self,` with the parameter list left open for the encoder
 // parameter, which differs between the derives.

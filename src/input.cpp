@@ -3,23 +3,29 @@
 #include "failure.h"
 #include "utf8.h"
 
-#include <string>
-
 namespace telvane {
 
 namespace {
 
-std::string at_token(size_t i) { return " at token " + std::to_string(i); }
+// "token buffer: <what> at token <i>"
+[[noreturn]] void fail_at(Text what, uint32_t i) {
+    TextBuffer m;
+    m.append("token buffer: ")
+        .append(what)
+        .append(" at token ")
+        .append_decimal(i);
+    fail_malformed(static_cast<TextBuffer &&>(m));
+}
 
 // How the compiler renders an identifier: `$crate`, or an optional `r#`
 // then word characters (ASCII letters, digits and `_`, and non-ASCII
 // characters other than controls). The expanders copy identifier texts into
 // string values and messages, which must need no escaping.
-bool is_identifier_text(std::string_view s) {
+bool is_identifier_text(Text s) {
     if (s == "$crate")
         return true;
-    if (s.size() > 2 && s[0] == 'r' && s[1] == '#')
-        s.remove_prefix(2);
+    if (s.size() > 2 && s.starts_with("r#"))
+        s = s.after(2);
     uint32_t c;
     for (size_t i = 0, n; i < s.size(); i += n) {
         if ((n = utf8_char(s, i, c)) == 0)
@@ -46,56 +52,52 @@ Input::Input(const telvane_tokens &buffer)
     count_ = static_cast<uint32_t>(buffer.token_count);
     partner_.resize(count_);
 
-    std::vector<uint32_t> open; // indices of the groups not yet closed
+    Array<uint32_t> open; // indices of the groups not yet closed
     for (uint32_t i = 0; i < count_; ++i) {
         const telvane_token &t = tokens_[i];
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_LITERAL:
             if (t.text_len == 0)
-                fail_malformed("token buffer: empty text" + at_token(i));
+                fail_at("empty text", i);
             if (t.text_offset > buffer.text_len ||
                 t.text_len > buffer.text_len - t.text_offset)
-                fail_malformed("token buffer: text outside the arena" +
-                               at_token(i));
+                fail_at("text outside the arena", i);
             if (t.kind == TELVANE_IDENT
                     ? !is_identifier_text(text(i))
-                    : invalid_utf8_offset(text(i)) != std::string_view::npos)
-                fail_malformed(std::string("token buffer: ") +
-                               (t.kind == TELVANE_IDENT
-                                    ? "identifier text is not an identifier"
-                                    : "literal text is not UTF-8") +
-                               at_token(i));
+                    : invalid_utf8_offset(text(i)) != kNoOffset)
+                fail_at(t.kind == TELVANE_IDENT
+                            ? Text("identifier text is not an identifier")
+                            : Text("literal text is not UTF-8"),
+                        i);
             break;
         case TELVANE_PUNCT:
             if (t.spacing > TELVANE_JOINT)
-                fail_malformed("token buffer: bad spacing" + at_token(i));
+                fail_at("bad spacing", i);
             if (t.value == 0 || t.value > 0x7f)
-                fail_malformed("token buffer: bad punctuation" + at_token(i));
+                fail_at("bad punctuation", i);
             break;
         case TELVANE_OPEN:
             if (t.delimiter > TELVANE_NONE)
-                fail_malformed("token buffer: bad delimiter" + at_token(i));
+                fail_at("bad delimiter", i);
             open.push_back(i);
             break;
         case TELVANE_CLOSE: {
             if (open.empty())
-                fail_malformed("token buffer: close without open" +
-                               at_token(i));
+                fail_at("close without open", i);
             uint32_t o = open.back();
             open.pop_back();
             if (tokens_[o].delimiter != t.delimiter)
-                fail_malformed("token buffer: mismatched close" + at_token(i));
+                fail_at("mismatched close", i);
             partner_[o] = i;
             partner_[i] = o;
             break;
         }
-        default: fail_malformed("token buffer: bad token kind" + at_token(i));
+        default: fail_at("bad token kind", i);
         }
     }
     if (!open.empty())
-        fail_malformed("token buffer: group never closed" +
-                       at_token(open.back()));
+        fail_at("group never closed", open.back());
 }
 
 } // namespace telvane

@@ -4,11 +4,10 @@
 #ifndef TELVANE_INPUT_H
 #define TELVANE_INPUT_H
 
+#include "base.h"
 #include "telvane.h"
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 namespace telvane {
 
@@ -22,7 +21,7 @@ public:
     uint32_t size() const { return count_; }
     const telvane_token &at(uint32_t i) const { return tokens_[i]; }
     uint32_t kind(uint32_t i) const { return tokens_[i].kind; }
-    std::string_view text(uint32_t i) const {
+    Text text(uint32_t i) const {
         return {text_ + tokens_[i].text_offset, tokens_[i].text_len};
     }
     // For an OPEN, the index of its CLOSE; for a CLOSE, of its OPEN.
@@ -38,7 +37,7 @@ public:
     bool is_ident(uint32_t i) const {
         return i < count_ && tokens_[i].kind == TELVANE_IDENT;
     }
-    bool is_ident(uint32_t i, std::string_view word) const {
+    bool is_ident(uint32_t i, Text word) const {
         return is_ident(i) && text(i) == word;
     }
     bool is_open(uint32_t i, uint32_t delimiter) const {
@@ -50,7 +49,7 @@ private:
     const telvane_token *tokens_;
     uint32_t count_ = 0;
     const char *text_;
-    std::vector<uint32_t> partner_;
+    Array<uint32_t> partner_;
 };
 
 } // namespace telvane

@@ -4,8 +4,6 @@
 #include "impl_parts.h"
 #include "parser.h"
 
-#include <string>
-
 namespace telvane {
 
 const KeywordIdentifier KEYWORD_IDENTIFIERS[48] = {
@@ -35,7 +33,7 @@ const KeywordIdentifier KEYWORD_IDENTIFIERS[48] = {
     {"yield", "r#yield"},     {"try", "r#try"},
 };
 
-std::string_view label_key_name(std::string_view name) {
+Text label_key_name(Text name) {
     for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS)
         if (k.raw == name)
             return k.keyword;
@@ -51,20 +49,20 @@ bool is_flatten(const Input &in, const TypeDecl &decl, const FieldDecl &f) {
         const AttrDecl &attr = decl.attributes[a];
         if (!attr_path_is(in, attr, "telvane"))
             continue;
-        std::string_view arg = in.text(attr_single_ident(in, attr));
+        Text arg = in.text(attr_single_ident(in, attr));
         if (arg == "flatten")
             return true;
-        std::string m = "Provided attribute '";
-        m += arg;
-        m += "', but only 'flatten' is supported";
-        fail(std::move(m));
+        TextBuffer m;
+        m.append("Provided attribute '")
+            .append(arg)
+            .append("', but only 'flatten' is supported");
+        fail(static_cast<TextBuffer &&>(m));
     }
     return false;
 }
 
 // `#receiver.#method()?;`, or without `?` when `try_` is false.
-void call_statement(TokenBuilder &out, std::string_view receiver,
-                    std::string_view method, bool try_) {
+void call_statement(TokenBuilder &out, Text receiver, Text method, bool try_) {
     out.ident(receiver);
     out.punct('.');
     out.ident(method);
@@ -76,8 +74,7 @@ void call_statement(TokenBuilder &out, std::string_view receiver,
 }
 
 // `let mut #local = #receiver.#method()?;`
-void let_statement(TokenBuilder &out, std::string_view local,
-                   std::string_view receiver, std::string_view method,
+void let_statement(TokenBuilder &out, Text local, Text receiver, Text method,
                    bool try_) {
     out.ident("let");
     out.ident("mut");
@@ -99,7 +96,7 @@ void self_field(TokenBuilder &out, uint32_t field) {
 void field_label_tokens(const Input &in, const TypeDecl &decl,
                         const FieldDecl &field, TokenBuilder &out) {
     if (is_flatten(in, decl, field)) {
-        out.path({"EncodeLabelSet", "encode"});
+        out.path("EncodeLabelSet", "encode");
         out.open(TELVANE_PAREN);
         self_field(out, field.name);
         out.punct(',');
@@ -114,7 +111,7 @@ void field_label_tokens(const Input &in, const TypeDecl &decl,
     let_statement(out, "label_key_encoder", "label_encoder", "encode_label_key",
                   true);
 
-    out.path({"EncodeLabelKey", "encode"});
+    out.path("EncodeLabelKey", "encode");
     out.open(TELVANE_PAREN);
     out.punct('&');
     out.string(label_key_name(in.text(field.name)));
@@ -129,7 +126,7 @@ void field_label_tokens(const Input &in, const TypeDecl &decl,
     let_statement(out, "label_value_encoder", "label_key_encoder",
                   "encode_label_value", true);
 
-    out.path({"EncodeLabelValue", "encode"});
+    out.path("EncodeLabelValue", "encode");
     out.open(TELVANE_PAREN);
     self_field(out, field.name);
     out.punct(',');
@@ -146,9 +143,9 @@ void field_label_tokens(const Input &in, const TypeDecl &decl,
 namespace {
 
 // `use telvane_client::encoding::#name;`
-void use_encoding(TokenBuilder &out, std::string_view name) {
+void use_encoding(TokenBuilder &out, Text name) {
     out.ident("use");
-    out.path({"telvane_client", "encoding", name});
+    out.path("telvane_client", "encoding", name);
     out.punct(';');
 }
 
@@ -179,7 +176,7 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
         out.ident("mut");
         out.ident("encoder");
         out.punct(':');
-        out.path({"telvane_client", "encoding", "LabelSetEncoder"});
+        out.path("telvane_client", "encoding", "LabelSetEncoder");
         out.close();
         result_return_type(out);
         out.open(TELVANE_BRACE);

@@ -7,13 +7,11 @@
 #include "input.h"
 #include "tokens.h"
 
-#include <string_view>
-
 namespace telvane {
 
 struct KeywordIdentifier {
-    std::string_view keyword;
-    std::string_view raw; // always "r#" + keyword
+    Text keyword;
+    Text raw; // always "r#" + keyword
 };
 
 // The words whose raw field names lose their "r#" in label keys.
@@ -21,7 +19,7 @@ extern const KeywordIdentifier KEYWORD_IDENTIFIERS[48];
 
 // The label key for a field named `name` (its text as rendered, "r#"
 // included).
-std::string_view label_key_name(std::string_view name);
+Text label_key_name(Text name);
 
 // Appends the statements for one named field.
 void field_label_tokens(const Input &in, const TypeDecl &decl,

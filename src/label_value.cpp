@@ -25,13 +25,13 @@ void expand_label_value(const Input &, const TypeDecl &decl,
         out.punct(':');
         out.punct('&');
         out.ident("mut");
-        out.path({"telvane_client", "encoding", "LabelValueEncoder"});
+        out.path("telvane_client", "encoding", "LabelValueEncoder");
         out.close();
         result_return_type(out);
         out.open(TELVANE_BRACE);
         {
             out.ident("use");
-            out.path({"std", "fmt", "Write"});
+            out.path("std", "fmt", "Write");
             out.punct(';');
 
             out.ident("match");

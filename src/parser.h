@@ -7,8 +7,6 @@
 #include "decl.h"
 #include "input.h"
 
-#include <string_view>
-
 namespace telvane {
 
 // Parses the whole input as one struct, enum or union declaration.
@@ -16,7 +14,7 @@ TypeDecl parse_type_decl(const Input &in);
 
 // True when the attribute's path is exactly the single identifier `word`:
 // no leading `::`, one segment.
-bool attr_path_is(const Input &in, const AttrDecl &attr, std::string_view word);
+bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
 // keyword); returns its token index.
@@ -24,7 +22,7 @@ uint32_t attr_single_ident(const Input &in, const AttrDecl &attr);
 
 // True for the words that can never be an identifier (strict and reserved
 // keywords, and `_`).
-bool is_keyword(std::string_view word);
+bool is_keyword(Text word);
 
 } // namespace telvane
 

@@ -9,7 +9,7 @@ void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
     text_.reserve(text_bytes);
 }
 
-uint32_t TokenBuilder::add_text(std::string_view s) {
+uint32_t TokenBuilder::add_text(Text s) {
     // Offsets are 32-bit on the ABI.
     if (text_.size() + s.size() >= UINT32_MAX)
         fail_malformed("output too large");
@@ -18,7 +18,7 @@ uint32_t TokenBuilder::add_text(std::string_view s) {
     return offset;
 }
 
-void TokenBuilder::add_with_text(uint8_t kind, std::string_view s) {
+void TokenBuilder::add_with_text(uint8_t kind, Text s) {
     telvane_token t{};
     t.kind = kind;
     t.text_offset = add_text(s);
@@ -26,9 +26,7 @@ void TokenBuilder::add_with_text(uint8_t kind, std::string_view s) {
     tokens_.push_back(t);
 }
 
-void TokenBuilder::ident(std::string_view word) {
-    add_with_text(TELVANE_IDENT, word);
-}
+void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
 
 void TokenBuilder::ident_ref(uint32_t input_index) {
     telvane_token t{};
@@ -50,9 +48,7 @@ void TokenBuilder::op(const char (&two)[3]) {
     punct_spaced(two[1], TELVANE_ALONE);
 }
 
-void TokenBuilder::string(std::string_view value) {
-    add_with_text(TELVANE_STRING, value);
-}
+void TokenBuilder::string(Text value) { add_with_text(TELVANE_STRING, value); }
 
 void TokenBuilder::open(uint8_t delimiter) {
     telvane_token t{};
@@ -70,14 +66,16 @@ void TokenBuilder::close() {
     tokens_.push_back(t);
 }
 
-void TokenBuilder::path(std::initializer_list<std::string_view> segments) {
-    bool first = true;
-    for (std::string_view s : segments) {
-        if (!first)
-            op("::");
-        ident(s);
-        first = false;
-    }
+void TokenBuilder::path(Text a, Text b) {
+    ident(a);
+    op("::");
+    ident(b);
+}
+
+void TokenBuilder::path(Text a, Text b, Text c) {
+    path(a, b);
+    op("::");
+    ident(c);
 }
 
 } // namespace telvane

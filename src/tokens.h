@@ -6,12 +6,10 @@
 #ifndef TELVANE_TOKENS_H
 #define TELVANE_TOKENS_H
 
+#include "base.h"
 #include "telvane.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace telvane {
 
@@ -21,7 +19,7 @@ public:
     void reserve(size_t tokens, size_t text_bytes);
 
     // A fixed identifier (never raw: no fixed word starts with "r#").
-    void ident(std::string_view word);
+    void ident(Text word);
     // The identifier of input token `input_index`, exactly as declared.
     void ident_ref(uint32_t input_index);
     // One punctuation character, Alone.
@@ -30,28 +28,31 @@ public:
     // character Joint, the second Alone.
     void op(const char (&two)[3]);
     // A string literal whose value is `value`.
-    void string(std::string_view value);
+    void string(Text value);
     // Opens a group; everything appended until the matching close() is its
     // inner stream.
     void open(uint8_t delimiter);
     void close();
 
-    // Appends `first::second::...` as identifiers joined by "::".
-    void path(std::initializer_list<std::string_view> segments);
+    // Appends `a::b` or `a::b::c` as identifiers joined by "::".
+    void path(Text a, Text b);
+    void path(Text a, Text b, Text c);
 
-    const std::vector<telvane_token> &tokens() const { return tokens_; }
-    const std::string &text() const { return text_; }
-    std::vector<telvane_token> &&take_tokens() { return std::move(tokens_); }
-    std::string &&take_text() { return std::move(text_); }
+    const Array<telvane_token> &tokens() const { return tokens_; }
+    const TextBuffer &text() const { return text_; }
+    Array<telvane_token> &&take_tokens() {
+        return static_cast<Array<telvane_token> &&>(tokens_);
+    }
+    TextBuffer &&take_text() { return static_cast<TextBuffer &&>(text_); }
 
 private:
     void punct_spaced(char c, uint8_t spacing);
-    uint32_t add_text(std::string_view s);
-    void add_with_text(uint8_t kind, std::string_view s);
+    uint32_t add_text(Text s);
+    void add_with_text(uint8_t kind, Text s);
 
-    std::vector<telvane_token> tokens_;
-    std::string text_;
-    std::vector<uint8_t> open_; // delimiters of the groups still open
+    Array<telvane_token> tokens_;
+    TextBuffer text_;
+    Array<uint8_t> open_; // delimiters of the groups still open
 };
 
 } // namespace telvane

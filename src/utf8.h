@@ -3,15 +3,16 @@
 #ifndef TELVANE_UTF8_H
 #define TELVANE_UTF8_H
 
+#include "base.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace telvane {
 
 // The length of the well-formed character at s[i], its value in `c`; 0 when
 // the bytes there are not one.
-inline size_t utf8_char(std::string_view s, size_t i, uint32_t &c) {
+inline size_t utf8_char(Text s, size_t i, uint32_t &c) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);
     if (b < 0x80) {
@@ -37,13 +38,13 @@ inline size_t utf8_char(std::string_view s, size_t i, uint32_t &c) {
 }
 
 // The offset of the first byte that is not part of a well-formed character,
-// or npos.
-inline size_t invalid_utf8_offset(std::string_view s) {
+// or kNoOffset.
+inline size_t invalid_utf8_offset(Text s) {
     uint32_t c;
     for (size_t i = 0, n; i < s.size(); i += n)
         if ((n = utf8_char(s, i, c)) == 0)
             return i;
-    return std::string_view::npos;
+    return kNoOffset;
 }
 
 } // namespace telvane

@@ -67,7 +67,10 @@ void append_escaped(std::string &out, std::string_view text);
 
 // The byte offset of the first byte that is not part of well-formed UTF-8,
 // or npos: the core's own check.
-using telvane::invalid_utf8_offset;
+inline size_t invalid_utf8_offset(std::string_view s) {
+    size_t at = telvane::invalid_utf8_offset(Text(s.data(), s.size()));
+    return at == kNoOffset ? std::string_view::npos : at;
+}
 
 } // namespace telvane::host
 

@@ -254,13 +254,13 @@ TEST(Expanders, SameInputSameOutput) {
 
 TEST(KeywordTable, RawKeywordsLoseTheirPrefix) {
     for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS) {
-        EXPECT_EQ(k.raw, "r#" + std::string(k.keyword));
+        EXPECT_EQ(sv(k.raw), "r#" + std::string(sv(k.keyword)));
         EXPECT_EQ(label_key_name(k.raw), k.keyword);
     }
     // Words outside the table, raw or not, are kept as written.
     for (const char *kept : {"r#name", "r#self", "r#union", "r#super", "name",
                              "type", "r#", "r#typeof_"})
-        EXPECT_EQ(label_key_name(kept), kept);
+        EXPECT_EQ(sv(label_key_name(text(kept))), kept);
     EXPECT_EQ(KEYWORD_IDENTIFIERS[0].keyword, "as");
     EXPECT_EQ(KEYWORD_IDENTIFIERS[47].keyword, "try");
 }

@@ -13,7 +13,7 @@ namespace telvane {
 namespace {
 
 std::string text_of(const Input &in, uint32_t i) {
-    return i == kNoToken ? "<none>" : std::string(in.text(i));
+    return i == kNoToken ? "<none>" : std::string(sv(in.text(i)));
 }
 
 struct DeclCase {
@@ -358,10 +358,10 @@ TEST(Parser, ClipsLongTextsInMessages) {
 TEST(Parser, KeywordsAreNotIdentifiers) {
     for (const char *w : {"type", "fn", "self", "Self", "async", "try", "yield",
                           "_", "abstract"})
-        EXPECT_TRUE(is_keyword(w)) << w;
+        EXPECT_TRUE(is_keyword(text(w))) << w;
     for (const char *w :
          {"union", "r#type", "macro_rules", "gen", "Type", "typeof_"})
-        EXPECT_FALSE(is_keyword(w)) << w;
+        EXPECT_FALSE(is_keyword(text(w))) << w;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #ifndef TELVANE_TEST_SUPPORT_H
 #define TELVANE_TEST_SUPPORT_H
 
+#include "base.h"
 #include "lexer.h"
 #include "printer.h"
 #include "telvane.h"
@@ -10,7 +11,22 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace telvane {
+
+// The core's texts, seen and printed as the standard library's.
+inline std::string_view sv(Text t) { return {t.data(), t.size()}; }
+inline Text text(std::string_view s) { return {s.data(), s.size()}; }
+inline std::ostream &operator<<(std::ostream &os, Text t) {
+    return os << sv(t);
+}
+inline std::ostream &operator<<(std::ostream &os, const TextBuffer &b) {
+    return os << sv(b.view());
+}
+
+} // namespace telvane
 
 namespace telvane::test {
 

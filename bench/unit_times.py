@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Compile time of each unit of the C++ core, as build.rs compiles them.
+
+    python3 bench/unit_times.py [--repeat N] [--levels O0,O1,O2] [--cxx g++,clang++]
+                                [--root DIR]
+
+For every compiler and optimisation level: each source of
+src/core_sources.txt compiled alone (-std=c++17 -fPIC -fvisibility=hidden -c),
+the best of N runs, and the C++ step as build.rs runs it with a job per
+source: all of them at once, the wall time of the slowest (best of N).
+Also the standard headers each unit pulls in. --root measures another copy
+of the crate (for before/after). Compiles only; measure nothing else at the
+same time.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def sources(root):
+    with open(os.path.join(root, "src", "core_sources.txt")) as fh:
+        return [l.strip() for l in fh if l.strip() and not l.startswith("#")]
+
+
+def command(cxx, level, root, src, obj):
+    return [cxx, "-std=c++17", "-fPIC", "-" + level, "-fvisibility=hidden", "-c",
+            "-I" + os.path.join(root, "src"), os.path.join(root, src), "-o", obj]
+
+
+def timed(cmds):
+    """Runs the commands side by side; the wall time until the last ends."""
+    start = time.perf_counter()
+    procs = [subprocess.Popen(c) for c in cmds]
+    for p in procs:
+        if p.wait() != 0:
+            raise SystemExit("failed: " + " ".join(p.args))
+    return time.perf_counter() - start
+
+
+def std_headers(root, src):
+    """The standard headers a unit includes directly or through src/."""
+    seen, todo, found = set(), [src], set()
+    while todo:
+        path = os.path.join(root, todo.pop())
+        if path in seen:
+            continue
+        seen.add(path)
+        with open(path) as fh:
+            for line in fh:
+                m = re.match(r'\s*#\s*include\s*([<"])([^>"]+)[>"]', line)
+                if not m:
+                    continue
+                if m.group(1) == "<":
+                    found.add(m.group(2))
+                else:
+                    todo.append(os.path.join("src", m.group(2)))
+    return sorted(found)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--repeat", type=int, default=5)
+    ap.add_argument("--levels", default="O0,O1,O2")
+    ap.add_argument("--cxx", default="g++,clang++")
+    ap.add_argument("--root", default=os.path.dirname(HERE))
+    args = ap.parse_args()
+    root = os.path.abspath(args.root)
+    srcs = sources(root)
+    tmp = tempfile.mkdtemp(prefix="unit-times-")
+    print("| unit | standard headers |")
+    print("|---|---|")
+    for s in srcs:
+        print("| `%s` | %s |" % (s, " ".join("`<%s>`" % h for h in std_headers(root, s)) or "-"))
+    print()
+    compilers = args.cxx.split(",")
+    levels = args.levels.split(",")
+    print("Seconds, best of %d; `all, side by side`: every unit at once." % args.repeat)
+    print()
+    print("| unit | " + " | ".join("%s -%s" % (c, l) for c in compilers for l in levels) + " |")
+    print("|---|" + "---|" * (len(compilers) * len(levels)))
+    rows = {s: [] for s in srcs + ["all, side by side"]}
+    for cxx in compilers:
+        for level in levels:
+            for i, s in enumerate(srcs):
+                obj = os.path.join(tmp, "u%d.o" % i)
+                rows[s].append(min(timed([command(cxx, level, root, s, obj)])
+                                   for _ in range(args.repeat)))
+            cmds = [command(cxx, level, root, s, os.path.join(tmp, "u%d.o" % i))
+                    for i, s in enumerate(srcs)]
+            rows["all, side by side"].append(min(timed(cmds) for _ in range(args.repeat)))
+    for name, times in rows.items():
+        label = name if name.startswith("all") else "`%s`" % name
+        print("| %s | " % label + " | ".join("%.3f" % t for t in times) + " |")
+
+
+if __name__ == "__main__":
+    main()

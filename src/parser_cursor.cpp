@@ -1,0 +1,150 @@
+// The parser's cursor and its failure message: what the parser expected
+// and what it found, rendered as the derive reports it. Also the keyword
+// test the whole parser shares.
+#include "failure.h"
+#include "parser.h"
+#include "parser_impl.h"
+
+namespace telvane {
+
+namespace {
+
+// Strict and reserved keywords of the 2018 and later editions, and `_`.
+constexpr Text kKeywords[] = {
+    "_",     "abstract", "as",       "async",  "await",   "become", "box",
+    "break", "const",    "continue", "crate",  "do",      "dyn",    "else",
+    "enum",  "extern",   "false",    "final",  "fn",      "for",    "if",
+    "impl",  "in",       "let",      "loop",   "macro",   "match",  "mod",
+    "move",  "mut",      "override", "priv",   "pub",     "ref",    "return",
+    "Self",  "self",     "static",   "struct", "super",   "trait",  "true",
+    "try",   "type",     "typeof",   "unsafe", "unsized", "use",    "virtual",
+    "where", "while",    "yield",
+};
+
+// Rust's Debug rendering of a string's contents.
+void append_debug_escaped(TextBuffer &out, Text s) {
+    static const char hex[] = "0123456789abcdef";
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out.append("\\u{");
+                if (c >= 0x10)
+                    out.append(hex[c >> 4]);
+                out.append(hex[c & 15]);
+                out.append('}');
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+}
+
+// Long texts (a megabyte identifier) are cut in messages, at a UTF-8
+// character boundary.
+Text clip(Text s) {
+    constexpr size_t kMax = 60;
+    if (s.size() <= kMax)
+        return s;
+    size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80)
+        --n;
+    return s.first(n);
+}
+
+Text open_text(uint8_t d) {
+    switch (d) {
+    case TELVANE_PAREN: return "`(`";
+    case TELVANE_BRACE: return "`{`";
+    case TELVANE_BRACKET: return "`[`";
+    default: return "a macro fragment";
+    }
+}
+
+Text close_text(uint8_t d) {
+    switch (d) {
+    case TELVANE_PAREN: return "`)`";
+    case TELVANE_BRACE: return "`}`";
+    case TELVANE_BRACKET: return "`]`";
+    default: return "the end of a macro fragment";
+    }
+}
+
+} // namespace
+
+// A plain loop: a search from the standard library would cost this unit
+// more compile time than the loop.
+bool is_keyword(Text word) {
+    for (Text k : kKeywords) // NOLINT(readability-use-anyofallof)
+        if (k == word)
+            return true;
+    return false;
+}
+
+namespace parsing {
+
+uint32_t Cursor::peek() {
+    while (pos_ < end_) {
+        const telvane_token &t = in_.at(pos_);
+        if ((t.kind == TELVANE_OPEN || t.kind == TELVANE_CLOSE) &&
+            t.delimiter == TELVANE_NONE)
+            ++pos_;
+        else
+            break;
+    }
+    return pos_;
+}
+
+void Cursor::expected(Text what) {
+    TextBuffer m;
+    m.append("called `Result::unwrap()` on an `Err` value: "
+             "ParseError { expected: \"");
+    append_debug_escaped(m, what);
+    m.append("\", found: \"");
+    TextBuffer f;
+    found(f);
+    append_debug_escaped(m, f.view());
+    m.append("\" }");
+    fail(static_cast<TextBuffer &&>(m));
+}
+
+void Cursor::found(TextBuffer &out) {
+    uint32_t t = peek();
+    if (t >= end_) {
+        if (end_ >= in_.size())
+            out.append("end of input");
+        else
+            out.append(close_text(in_.at(end_).delimiter));
+        return;
+    }
+    const telvane_token &tk = in_.at(t);
+    switch (tk.kind) {
+    case TELVANE_IDENT:
+        out.append(is_keyword(in_.text(t)) ? Text("keyword `")
+                                           : Text("identifier `"));
+        out.append(clip(in_.text(t)));
+        out.append('`');
+        break;
+    case TELVANE_LITERAL:
+        out.append("literal `");
+        out.append(clip(in_.text(t)));
+        out.append('`');
+        break;
+    case TELVANE_PUNCT:
+        out.append('`');
+        out.append(static_cast<char>(tk.value));
+        out.append('`');
+        break;
+    case TELVANE_OPEN: out.append(open_text(tk.delimiter)); break;
+    default: out.append(close_text(tk.delimiter));
+    }
+}
+
+} // namespace parsing
+} // namespace telvane

@@ -1,0 +1,74 @@
+// The parser's field lists and enum variants: named fields, tuple fields
+// and the variants with their own fields and discriminants.
+#include "parser_impl.h"
+
+namespace telvane::parsing {
+
+void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
+    // A field takes at least 3 tokens and a comma, so this is enough;
+    // a pool shared by variants grows as usual past its first list.
+    if (out.empty())
+        out.reserve((in_.partner(open) - open) / 4);
+    Parser p(in_, d_, open + 1, in_.partner(open));
+    while (!p.at_end()) {
+        FieldDecl f;
+        f.attributes = p.attributes();
+        f.visibility = p.visibility();
+        f.name = p.expect_name("field name");
+        p.expect_punct(':', "`:`");
+        f.type = p.type(true);
+        if (p.punct('=')) { // a default field value
+            p.bump();
+            p.expression();
+        }
+        out.push_back(f);
+        if (p.at_end())
+            break;
+        p.expect_punct(',', "`,` or `}`");
+    }
+}
+
+void Parser::tuple_fields(uint32_t open, Array<FieldDecl> &out) {
+    Parser p(in_, d_, open + 1, in_.partner(open));
+    while (!p.at_end()) {
+        FieldDecl f;
+        f.attributes = p.attributes();
+        f.visibility = p.visibility();
+        f.type = p.type(true);
+        out.push_back(f);
+        if (p.at_end())
+            break;
+        p.expect_punct(',', "`,` or `)`");
+    }
+}
+
+void Parser::variants(uint32_t open) {
+    // A variant takes at least one token and a comma.
+    d_.variants.reserve((in_.partner(open) - open) / 2);
+    Parser p(in_, d_, open + 1, in_.partner(open));
+    while (!p.at_end()) {
+        VariantDecl v;
+        v.attributes = p.attributes();
+        p.visibility(); // accepted here, rejected later by the compiler
+        v.name = p.expect_name("variant name");
+        v.fields.begin = static_cast<uint32_t>(d_.variant_fields.size());
+        if (p.group(TELVANE_BRACE)) {
+            v.shape = FieldShape::Named;
+            p.named_fields(p.skip_group(), d_.variant_fields);
+        } else if (p.group(TELVANE_PAREN)) {
+            v.shape = FieldShape::Unnamed;
+            p.tuple_fields(p.skip_group(), d_.variant_fields);
+        }
+        v.fields.end = static_cast<uint32_t>(d_.variant_fields.size());
+        if (p.punct('=')) {
+            p.bump();
+            v.discriminant = p.expression();
+        }
+        d_.variants.push_back(v);
+        if (p.at_end())
+            break;
+        p.expect_punct(',', "`,` or `}`");
+    }
+}
+
+} // namespace telvane::parsing

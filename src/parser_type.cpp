@@ -1,0 +1,195 @@
+// The parser's type walker: a small state machine that counts angle
+// brackets and jumps over whole groups by their partner index, so no depth
+// of nesting costs stack. It only steps over tokens; the declarations
+// around types are parsed in parser.cpp and parser_generics.cpp.
+#include "parser_impl.h"
+
+namespace telvane::parsing {
+
+// Whether the token at i, right after `dyn`, can begin a bound (a path,
+// lifetime, `?`, `~`, `(`, `for<..>` or a macro fragment). When it
+// cannot, `dyn` is a 2015-edition type of that name. `::` and `<` are
+// taken as continuing such a path: stepping over `dyn ::a::Tr` as a
+// path or as a bound covers the same tokens.
+bool Parser::starts_dyn_bound(uint32_t i) const {
+    if (i >= end_)
+        return false;
+    const telvane_token &tk = in_.at(i);
+    if (tk.kind == TELVANE_IDENT)
+        return true;
+    if (tk.kind == TELVANE_OPEN)
+        return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE;
+    return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
+           in_.is_punct(i, '~');
+}
+
+// Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
+// at the first token at angle depth 0 that cannot continue it.
+Range Parser::type(bool plus) {
+    enum class S { Type, Segment, AfterSegment, AfterFn, AfterAngle, After };
+    Range r;
+    r.begin = peek();
+    uint32_t depth = 0; // open `<` of generic arguments or qualified paths
+    S s = S::Type;
+    for (;;) {
+        switch (s) {
+        case S::Type: {
+            uint32_t t = peek();
+            if (t >= end_)
+                expected("type");
+            const telvane_token &tk = in_.at(t);
+            if (tk.kind == TELVANE_OPEN) {
+                // A block is a const argument, valid only inside `<>`.
+                if (tk.delimiter == TELVANE_BRACE && depth == 0)
+                    expected("type");
+                bool fragment = tk.delimiter == TELVANE_NONE;
+                pos_ = in_.partner(t) + 1;
+                s = fragment ? S::AfterSegment : S::After;
+            } else if (tk.kind == TELVANE_LITERAL) {
+                if (depth == 0)
+                    expected("type");
+                bump();
+                s = S::After;
+            } else if (tk.kind == TELVANE_PUNCT) {
+                char c = static_cast<char>(tk.value);
+                if (c == '&') {
+                    bump();
+                    if (lifetime())
+                        bump(2);
+                    if (ident("mut"))
+                        bump();
+                } else if (c == '*') {
+                    bump();
+                    if (!ident("const") && !ident("mut"))
+                        expected("`const` or `mut`");
+                    bump();
+                } else if (c == '\'') {
+                    lifetime_token();
+                    s = S::After;
+                } else if (c == '<') {
+                    bump();
+                    ++depth;
+                } else if (op(':', ':')) {
+                    bump(2);
+                    s = S::Segment;
+                } else if (c == '!') {
+                    bump();
+                    s = S::After;
+                } else if (c == '?' || c == '~' || (c == '-' && depth > 0)) {
+                    bump();
+                } else if (c == '>' && depth > 0) { // `<>` or `<A,>`
+                    bump();
+                    --depth;
+                    s = S::AfterAngle;
+                } else {
+                    expected("type");
+                }
+            } else {
+                Text w = in_.text(t);
+                // A `dyn` no bound follows is a 2015-edition type
+                // name, taken as a path below.
+                if ((w == "dyn" && starts_dyn_bound(t + 1)) || w == "impl" ||
+                    w == "unsafe") {
+                    bump();
+                } else if (w == "extern") {
+                    bump();
+                    if (literal())
+                        bump();
+                } else if (w == "for") {
+                    lifetime_binder();
+                } else if (w == "fn") {
+                    bump();
+                    if (!group(TELVANE_PAREN))
+                        expected("`(`");
+                    skip_group();
+                    s = S::AfterFn;
+                } else if ((w == "true" || w == "false") && depth > 0) {
+                    bump(); // a const argument, as a literal is
+                    s = S::After;
+                } else if (!is_name(w) && !is_path_keyword(w)) {
+                    expected("type");
+                } else {
+                    bump();
+                    s = S::AfterSegment;
+                }
+            }
+            break;
+        }
+        case S::Segment: {
+            uint32_t t = peek();
+            if (t < end_ && in_.is_punct(t, '<')) { // `::<`
+                bump();
+                ++depth;
+                s = S::Type;
+            } else if (t < end_ && in_.is_ident(t) &&
+                       (is_name(in_.text(t)) || is_path_keyword(in_.text(t)))) {
+                bump();
+                s = S::AfterSegment;
+            } else {
+                expected("path segment");
+            }
+            break;
+        }
+        case S::AfterSegment:
+            if (op(':', ':')) {
+                bump(2);
+                s = S::Segment;
+            } else if (punct('<')) {
+                bump();
+                ++depth;
+                s = S::Type;
+            } else if (group(TELVANE_PAREN)) { // `Fn(A) -> B`
+                skip_group();
+                s = S::AfterFn;
+            } else if (punct('!') && !op('!', '=')) { // a type macro
+                bump();
+                if (!any_group())
+                    expected("`(`, `[` or `{`");
+                skip_group();
+                s = S::After;
+            } else {
+                s = S::After;
+            }
+            break;
+        case S::AfterFn:
+            if (op('-', '>')) {
+                bump(2);
+                s = S::Type;
+            } else {
+                s = S::After;
+            }
+            break;
+        case S::AfterAngle:
+            if (op(':', ':')) {
+                bump(2);
+                s = S::Segment;
+            } else {
+                s = S::After;
+            }
+            break;
+        case S::After:
+            if (depth > 0) {
+                if (punct('>')) {
+                    bump();
+                    --depth;
+                    s = S::AfterAngle;
+                } else if (punct(',') || punct('=') || punct('+') ||
+                           single_colon() || ident("as")) {
+                    bump();
+                    s = S::Type;
+                } else {
+                    expected("`,` or `>`");
+                }
+            } else if (plus && punct('+')) {
+                bump();
+                s = S::Type;
+            } else {
+                r.end = pos_;
+                return r;
+            }
+            break;
+        }
+    }
+}
+
+} // namespace telvane::parsing

@@ -1,0 +1,209 @@
+// The core's vocabulary (base.h): the text view, the growable array and the
+// text buffer, on the cases where such containers go wrong: growth that
+// loses or moves items, an item pushed from the array itself, moves that
+// leave two owners, byte counts that overflow.
+#include "base.h"
+#include "failure.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace telvane {
+namespace {
+
+TEST(Text, ViewsLiteralsAndComparesBytes) {
+    constexpr Text abc = "abc";
+    static_assert(abc.size() == 3, "the literal's NUL is not part of it");
+    EXPECT_EQ(Text(), Text(""));
+    EXPECT_TRUE(Text().empty());
+
+    struct Case {
+        Text a, b;
+        bool equal;
+    };
+    const char nul[] = {'a', '\0', 'b'};
+    const Case cases[] = {
+        {"abc", "abc", true},
+        {"abc", "abd", false},
+        {"ab", "abc", false}, // a prefix is not equal
+        {"abc", "ab", false},
+        {"", "a", false},
+        {Text(nul, 3), Text(nul, 3), true}, // bytes, not C strings
+        {Text(nul, 3), Text(nul, 1), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << sv(c.a) << " vs " << sv(c.b);
+        EXPECT_EQ(c.a != c.b, !c.equal);
+    }
+}
+
+TEST(Text, SlicesStayInBounds) {
+    Text t = "r#type";
+    EXPECT_TRUE(t.starts_with("r#"));
+    EXPECT_TRUE(t.starts_with(""));
+    EXPECT_FALSE(t.starts_with("r#typex"));
+    EXPECT_FALSE(Text("r").starts_with("r#"));
+    EXPECT_EQ(t.first(2), "r#");
+    EXPECT_EQ(t.after(2), "type");
+    // Past the end: all of it, or nothing, never beyond.
+    EXPECT_EQ(t.first(100), t);
+    EXPECT_TRUE(t.after(6).empty());
+    EXPECT_TRUE(t.after(100).empty());
+    EXPECT_EQ(t.after(100).data(), t.data() + t.size());
+}
+
+TEST(Array, KeepsItsItemsThroughGrowth) {
+    Array<uint32_t> a;
+    for (uint32_t i = 0; i < 10000; ++i) {
+        a.push_back(i * 7);
+        ASSERT_EQ(a.size(), i + 1);
+    }
+    for (uint32_t i = 0; i < 10000; ++i)
+        ASSERT_EQ(a[i], i * 7);
+    EXPECT_EQ(a.back(), 9999u * 7);
+    a.pop_back();
+    EXPECT_EQ(a.size(), 9999u);
+
+    // reserve() never shrinks and keeps the items.
+    size_t cap = a.capacity();
+    a.reserve(1);
+    EXPECT_EQ(a.capacity(), cap);
+    a.reserve(cap + 100);
+    EXPECT_GE(a.capacity(), cap + 100);
+    EXPECT_EQ(a[9998], 9998u * 7);
+}
+
+TEST(Array, PushesAnItemOfItselfWhileGrowing) {
+    Array<uint64_t> a;
+    a.push_back(42);
+    // A push into a full array regrows it while the pushed reference still
+    // points into the old storage.
+    for (int i = 0; i < 100; ++i)
+        a.push_back(a.back());
+    ASSERT_EQ(a.size(), 101u);
+    for (uint64_t x : a)
+        ASSERT_EQ(x, 42u);
+}
+
+struct Record {
+    uint32_t begin = 5; // default member values: resize() must set them
+    uint32_t end = 9;
+};
+
+TEST(Array, ResizeAppendClearAndCopy) {
+    Array<Record> r;
+    r.resize(3);
+    ASSERT_EQ(r.size(), 3u);
+    for (const Record &x : r)
+        EXPECT_TRUE(x.begin == 5 && x.end == 9);
+    r[1].begin = 1;
+    r.resize(1);
+    EXPECT_EQ(r.size(), 1u);
+    r.resize(2);
+    EXPECT_EQ(r[1].begin, 5u); // a regrown slot is set again
+
+    Array<int> a;
+    a.append(nullptr, 0);
+    EXPECT_TRUE(a.empty());
+    const int items[] = {1, 2, 3};
+    a.append(items, 3);
+    a.append(items, 3);
+    EXPECT_EQ((std::vector<int>(a.begin(), a.end())),
+              (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    Array<int> b = a.copy();
+    b[0] = 100;
+    EXPECT_EQ(a[0], 1); // the copy owns its own items
+    a.clear();
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b.size(), 6u);
+}
+
+TEST(Array, MovesLeaveOneOwner) {
+    Array<int> a;
+    for (int i = 0; i < 20; ++i)
+        a.push_back(i);
+    const int *storage = a.data();
+    Array<int> b(static_cast<Array<int> &&>(a));
+    EXPECT_EQ(b.data(), storage);
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.data(), nullptr);
+    a.push_back(7); // a moved-from array is usable again
+    EXPECT_EQ(a[0], 7);
+
+    // Assigning over an array releases what it held (ASan's leak check
+    // sees it otherwise) and takes the other's storage.
+    a = static_cast<Array<int> &&>(b);
+    EXPECT_EQ(a.data(), storage);
+    EXPECT_EQ(a.size(), 20u);
+    EXPECT_TRUE(b.empty());
+    Array<int> &self = a;
+    a = static_cast<Array<int> &&>(self);
+    EXPECT_EQ(a.size(), 20u);
+}
+
+TEST(Array, AByteCountThatOverflowsIsOutOfMemory) {
+    // SIZE_MAX / 4 items of 8 bytes wrap to a small count if multiplied
+    // unchecked; they must be refused as running out of memory.
+    Array<uint64_t> a;
+    a.push_back(1);
+    EXPECT_THROW(a.reserve(SIZE_MAX / 4), std::bad_alloc);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], 1u);
+}
+
+TEST(TextBuffer, AppendsTextCharactersAndNumbers) {
+    TextBuffer b;
+    EXPECT_TRUE(b.empty());
+    EXPECT_TRUE(b.view().empty());
+    b.append("token buffer: ").append("x").append(' ').append_decimal(0);
+    EXPECT_EQ(sv(b.view()), "token buffer: x 0");
+
+    struct Case {
+        uint64_t n;
+        const char *digits;
+    };
+    const Case cases[] = {{0, "0"},
+                          {7, "7"},
+                          {10, "10"},
+                          {4294967295u, "4294967295"},
+                          {UINT64_MAX, "18446744073709551615"}};
+    for (const Case &c : cases) {
+        TextBuffer d;
+        d.append_decimal(c.n);
+        EXPECT_EQ(sv(d.view()), c.digits);
+    }
+
+    // Long texts grow through many regrowths and stay whole.
+    std::string want;
+    TextBuffer big;
+    for (int i = 0; i < 5000; ++i) {
+        big.append("ab").append_decimal(static_cast<uint64_t>(i));
+        want += "ab" + std::to_string(i);
+    }
+    EXPECT_EQ(sv(big.view()), want);
+    TextBuffer copy = big.copy();
+    EXPECT_NE(copy.data(), big.data());
+    EXPECT_EQ(sv(copy.view()), want);
+}
+
+TEST(Failure, CarriesItsMessageThroughThrowAndCopy) {
+    try {
+        TextBuffer m;
+        m.append("Provided attribute '").append("x").append("'");
+        fail(static_cast<TextBuffer &&>(m));
+    } catch (const Failure &f) {
+        EXPECT_EQ(f.kind, Failure::Kind::Expansion);
+        Failure copy = f;
+        EXPECT_EQ(sv(copy.message.view()), "Provided attribute 'x'");
+        EXPECT_NE(copy.message.data(), f.message.data());
+    }
+    EXPECT_THROW(fail_malformed("token buffer: null"), Failure);
+}
+
+} // namespace
+} // namespace telvane
