@@ -65,7 +65,7 @@ fn jobserver(auth: &str) -> Option<File> {
     let path = match auth.strip_prefix("fifo:") {
         Some(path) => PathBuf::from(path),
         None => {
-            let read_fd: u32 = auth.split(',').next()?.parse().ok()?;
+            let read_fd: usize = auth.split(',').next()?.parse().ok()?;
             PathBuf::from(format!("/proc/self/fd/{}", read_fd))
         }
     };
@@ -92,7 +92,7 @@ fn main() {
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").unwrap());
     let target = env::var("TARGET").unwrap_or_default();
     let kind = if env::var("HOST").map_or(true, |h| h == target) { "HOST" } else { "TARGET" };
-    let msvc = target.contains("msvc");
+    let msvc = target.ends_with("-msvc");
     let src = manifest.join("src");
 
     println!("cargo:rerun-if-changed=build.rs");
@@ -143,10 +143,13 @@ fn main() {
     };
 
     let makeflags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
-    let auth = makeflags
-        .split_whitespace()
-        .rev()
-        .find_map(|w| w.strip_prefix("--jobserver-auth=").or(w.strip_prefix("--jobserver-fds=")));
+    let mut auth = None; // the last one counts
+    for word in makeflags.split(' ') {
+        auth = word
+            .strip_prefix("--jobserver-auth=")
+            .or(word.strip_prefix("--jobserver-fds="))
+            .or(auth);
+    }
     let tokens = auth.and_then(jobserver);
     let most = match (auth, &tokens) {
         (_, Some(_)) => usize::MAX,
