@@ -30,7 +30,7 @@ fn fail(message: &str) -> ! {
 fn lookup(var: &str, target: &str, kind: &str) -> Option<(String, String)> {
     let names = [
         format!("{}_{}", var, target),
-        format!("{}_{}", var, target.replace('-', "_")),
+        format!("{}_{}", var, underscores(target)),
         format!("{}_{}", kind, var),
         var.to_string(),
     ];
@@ -52,7 +52,11 @@ fn words(value: &str) -> Vec<String> {
     if Path::new(value).is_file() {
         return vec![value.to_string()];
     }
-    value.split_whitespace().map(String::from).collect()
+    let mut words = Vec::new();
+    for word in value.split_whitespace() {
+        words.push(word.to_string());
+    }
+    words
 }
 
 /// Cargo's jobserver, opened anew without blocking, so that a token can be
@@ -100,18 +104,18 @@ fn main() {
     println!("cargo:rerun-if-changed={}", list_path.display());
     let list = fs::read_to_string(&list_path)
         .unwrap_or_else(|e| fail(&format!("{}: {}", list_path.display(), e)));
-    let sources: Vec<PathBuf> = list
-        .lines()
-        .map(str::trim)
-        .filter(|l| !l.is_empty() && !l.starts_with('#'))
-        .map(|l| manifest.join(l))
-        .collect();
-    for source in &sources {
-        println!("cargo:rerun-if-changed={}", source.display());
+    let mut sources = Vec::new();
+    for line in list.lines() {
+        let line = line.trim();
+        if !line.is_empty() && !line.starts_with('#') {
+            sources.push(manifest.join(line));
+            println!("cargo:rerun-if-changed={}", manifest.join(line).display());
+        }
     }
-    for entry in fs::read_dir(&src).into_iter().flatten().flatten() {
-        if entry.path().extension().map_or(false, |e| e == "h") {
-            println!("cargo:rerun-if-changed={}", entry.path().display());
+    for entry in fs::read_dir(&src).unwrap_or_else(|e| fail(&format!("{}: {}", src.display(), e))) {
+        let path = entry.unwrap_or_else(|e| fail(&format!("{}: {}", src.display(), e))).path();
+        if path.extension() == Some("h".as_ref()) {
+            println!("cargo:rerun-if-changed={}", path.display());
         }
     }
 
@@ -126,11 +130,14 @@ fn main() {
     } else {
         &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"]
     };
-    let mut flags: Vec<String> = ours.iter().map(|f| f.to_string()).collect();
+    let mut flags = Vec::new();
+    for flag in ours {
+        flags.push(flag.to_string());
+    }
     flags.push(format!("{}{}", if msvc { "/I" } else { "-I" }, src.display()));
     // The user's flags come last, so they can override ours.
     let user_flags = lookup("CXXFLAGS", &target, kind).map_or(Vec::new(), |(v, _)| words(&v));
-    flags.extend(user_flags.iter().cloned());
+    flags.extend_from_slice(&user_flags);
     let compile = |source: &Path, object: &Path, stderr: Stdio| {
         let mut cmd = Command::new(&program);
         cmd.args(&compiler).args(&flags).arg(source).stderr(stderr);
@@ -218,7 +225,7 @@ fn main() {
         if e.kind() != std::io::ErrorKind::NotFound {
             fail(&format!("cannot run the C++ compiler {}: {}", shown, e));
         }
-        let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, target.replace('-', "_"), kind);
+        let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, underscores(&target), kind);
         fail(&format!(
             "no C++ compiler found.\n\
              This crate compiles a small C++17 core in its build script. It tried {} \
@@ -252,7 +259,7 @@ fn main() {
                  not a C compiler.{}",
                 shown,
                 if user_flags.is_empty() { "" } else { " with the flags in CXXFLAGS" },
-                String::from_utf8_lossy(&output.stderr).trim_end(),
+                String::from_utf8_lossy(&output.stderr).trim(),
                 if user_flags.is_empty() {
                     ""
                 } else {
@@ -289,7 +296,9 @@ fn main() {
     println!("cargo:rustc-link-lib=static=telvane_core");
 
     // The C++ runtime the core needs: libc++ where it is the system's.
-    let bsd_like = ["apple", "freebsd", "openbsd", "android"].iter().any(|os| target.contains(os));
+    let bsd_like = target
+        .split('-')
+        .any(|part| matches!(part, "apple" | "freebsd" | "openbsd") || part.starts_with("android"));
     let stdlib = match lookup("CXXSTDLIB", &target, kind) {
         Some((lib, _)) => lib,
         None if msvc => String::new(),
@@ -299,6 +308,14 @@ fn main() {
     if !stdlib.trim().is_empty() {
         println!("cargo:rustc-link-lib={}", stdlib.trim());
     }
+}
+
+fn underscores(triple: &str) -> String {
+    let mut out = String::new();
+    for c in triple.chars() {
+        out.push(if c == '-' { '_' } else { c });
+    }
+    out
 }
 
 fn acquire(mut jobserver: &File) -> Option<u8> {
@@ -312,7 +329,8 @@ fn acquire(mut jobserver: &File) -> Option<u8> {
 /// Hands a token back to cargo as the byte it was taken as.
 fn release(jobserver: &Option<File>, token: Option<u8>) {
     if let (Some(mut file), Some(byte)) = (jobserver.as_ref(), token) {
-        let _ = file.write_all(&[byte]);
+        // One byte to a pipe is written whole or not at all.
+        let _ = file.write(&[byte]);
     }
 }
 
