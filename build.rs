@@ -108,8 +108,9 @@ fn main() {
     for line in list.lines() {
         let line = line.trim();
         if !line.is_empty() && !line.starts_with('#') {
-            sources.push(manifest.join(line));
-            println!("cargo:rerun-if-changed={}", manifest.join(line).display());
+            let path = manifest.join(line);
+            println!("cargo:rerun-if-changed={}", path.display());
+            sources.push(path);
         }
     }
     for entry in fs::read_dir(&src).unwrap_or_else(|e| fail(&format!("{}: {}", src.display(), e))) {
