@@ -9,7 +9,10 @@ interleaved in one invocation (A B A B ..., --rounds of them, at least 5):
 the median of the per-round ratios, with their min..max.
 
   a  clean `cargo build` of the derive crate alone, against an empty
-     proc-macro crate (the floor); with all cores and on 2 cores
+     proc-macro crate (the floor); with all cores and on 2 cores; then,
+     in builds of their own, where the derive crate's build goes: the
+     --timings durations of compiling build.rs, running it and compiling
+     the plug-in, and each C++ unit's compile time
   b  `cargo check` / `cargo build` of a generated user crate that derives,
      against the same crate with the impls written out by hand (the floor);
      check at several sizes K for the slope
