@@ -208,9 +208,10 @@ fn main() {
             continue;
         }
         let object = out_dir.join(format!("core{}.{}", next, if msvc { "obj" } else { "o" }));
-        let stderr = File::create(log(&out_dir, next))
-            .unwrap_or_else(|e| fail(&format!("{}: {}", out_dir.display(), e)));
-        match compile(&sources[next], &object, stderr.into()).spawn() {
+        // Failing here would keep the tokens of those running: without a
+        // file the messages go straight to this script's own stderr.
+        let stderr = File::create(log(&out_dir, next)).map_or(Stdio::inherit(), Stdio::from);
+        match compile(&sources[next], &object, stderr).spawn() {
             Ok(child) => running.push((child, next, token)),
             Err(e) => {
                 release(&tokens, token);
