@@ -167,7 +167,8 @@ fn main() {
         (None, _) => jobs,
     };
 
-    let units = units(&sources, jobs, &out_dir);
+    // One compiler at a time compiles fastest as one unit.
+    let units = units(&sources, jobs.min(most), &out_dir);
 
     // Each compiler's messages go to a file, printed when it ends, so a
     // full pipe never stalls one while this loop waits on another.
