@@ -9,7 +9,10 @@ interleaved in one invocation (A B A B ..., --rounds of them, at least 5):
 the median of the per-round ratios, with their min..max.
 
   a  clean `cargo build` of the derive crate alone, against an empty
-     proc-macro crate (the floor); with all cores and on 2 cores
+     proc-macro crate (the floor); with all cores and on 2 cores; then,
+     in builds of their own, where the derive crate's build goes: the
+     --timings durations of compiling build.rs, running it and compiling
+     the plug-in, and each C++ unit's compile time
   b  `cargo check` / `cargo build` of a generated user crate that derives,
      against the same crate with the impls written out by hand (the floor);
      check at several sizes K for the slope
@@ -213,6 +216,66 @@ def bench_a(args, results):
         floor = clean_build(empty, os.path.join(base, "t-empty"), jobs, prefix)
         derive()  # the first build of a session warms the file cache
         results["a " + label] = interleave(args.rounds, "a " + label, derive, floor)
+        results["a parts " + label] = build_parts(args, os.path.join(base, "t-parts"),
+                                                  prefix, jobs, env)
+
+
+# Prints the unit's source, start and end times, then runs the compiler.
+RECORDER = """#!/bin/sh
+start=$(date +%s.%N)
+"${TELVANE_BENCH_CXX:-c++}" "$@"
+rc=$?
+for a in "$@"; do case $a in *.cpp) src=$a ;; esac; done
+echo "$(basename "$src") $start $(date +%s.%N)" >>"$TELVANE_BENCH_LOG"
+exit $rc
+"""
+
+
+def timings_units(target):
+    """The units of a `cargo build --timings` report, by their label."""
+    with open(os.path.join(target, "cargo-timings", "cargo-timing.html")) as fh:
+        html = fh.read()
+    start = html.index("UNIT_DATA = ") + len("UNIT_DATA = ")
+    units = json.loads(html[start:html.index("];", start) + 1])
+    return {(u["target"].strip() or "lib"): u["duration"] for u in units}
+
+
+def build_parts(args, target, prefix, jobs, env):
+    """Where a clean build of the derive crate goes: the three --timings
+    durations (compiling build.rs, running it, compiling the plug-in), then,
+    in builds of their own, each C++ unit's compile time as build.rs runs
+    it (a stand-in compiler records start and end, a few ms more per unit).
+    Medians over the rounds."""
+    parts = {"build-script": [], "build-script (run)": [], "lib": []}
+    for _ in range(args.rounds):
+        shutil.rmtree(target, ignore_errors=True)
+        run(prefix + ["cargo", "build", "-q", "--timings", "-p", "telvane-derive",
+                      "--target-dir", target] + jobs, cwd=args.derive_dir, env=env)
+        got = timings_units(target)
+        for k in parts:
+            parts[k].append(got[k])
+    recorder = os.path.join(OUT, "record-cxx")
+    with open(recorder, "w") as fh:
+        fh.write(RECORDER)
+    os.chmod(recorder, 0o755)
+    log_path = os.path.join(OUT, "record-cxx.log")
+    units = {}
+    for _ in range(args.rounds):
+        shutil.rmtree(target, ignore_errors=True)
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        run(prefix + ["cargo", "build", "-q", "-p", "telvane-derive", "--target-dir", target]
+            + jobs, cwd=args.derive_dir,
+            env=dict(env, CXX=recorder, TELVANE_BENCH_CXX=env.get("CXX", "c++"),
+                     TELVANE_BENCH_LOG=log_path))
+        with open(log_path) as fh:
+            for line in fh:
+                name, t0, t1 = line.split()
+                units.setdefault(name, []).append(float(t1) - float(t0))
+    out = {k: statistics.median(v) for k, v in parts.items()}
+    out["units"] = {k: statistics.median(v) for k, v in units.items()}
+    log("  a parts: " + ", ".join("%s %.3f" % (k, v) for k, v in out.items() if k != "units"))
+    return out
 
 
 # ---------------------------------------------------------------- b, c ----
@@ -427,6 +490,15 @@ def report(args, results, started):
             worst_a = max(worst_a or 0, results[key].median)
     if worst_a is not None:
         summary.append("a=%.2fx %s" % (worst_a, verdict(worst_a <= TARGETS["a"])))
+    parts_lines = []
+    for label in ("many", "2 cores"):
+        p = results.get("a parts " + label)
+        if p:
+            parts_lines.append(
+                "| %s | %.2f s | %.2f s | %.2f s | %s |" % (
+                    label, p["build-script"], p["build-script (run)"], p["lib"],
+                    ", ".join("%s %.2f s" % (k, v) for k, v in sorted(
+                        p["units"].items(), key=lambda kv: -kv[1]))))
     kb = "b check K=%d" % args.k
     for key in sorted((k for k in results if k.startswith("b ")),
                       key=lambda k: (k.split()[1] != "check", int(k.split("K=")[1]))):
@@ -451,6 +523,14 @@ def report(args, results, started):
                          100 * r.median, 100 * min(r.ratios), 100 * max(r.ratios),
                          100 * TARGETS["c"]))
         summary.append("c=%.2f%% %s" % (100 * r.median, verdict(r.median <= TARGETS["c"])))
+    if parts_lines:
+        parts_head = [
+            "", "a, where the derive crate's clean build goes (`cargo build --timings`, "
+            "median of %d; each C++ unit's compile time as build.rs runs it, from a "
+            "recording stand-in compiler in builds of their own):" % args.rounds, "",
+            "| cores | compiling build.rs | running it (the C++ step) "
+            "| compiling the plug-in | C++ units |", "|---|---|---|---|---|"]
+        lines.extend(parts_head + parts_lines)
     if "d" in results:
         d = results["d"]
         lines.append("")
