@@ -13,6 +13,12 @@
 //! half the compile time). Units compile side by side, one on the token
 //! this script holds and one more per token taken from cargo's jobserver,
 //! so the build never runs more compilers than cargo allows.
+//!
+//! The script itself is written to compile fast, since every clean build
+//! pays for that: straight-line code, few distinct generic instances (one
+//! list type per kind of item, `&str` and `&Path` arguments, no closures),
+//! the lines for cargo collected in one `String` and written once, and the
+//! failure reports in one function of their own.
 
 use std::env;
 use std::fs::{self, File};
@@ -21,43 +27,105 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 
 fn fail(message: &str) -> ! {
-    eprintln!("telvane-derive: {}", message);
+    let mut text = String::from("telvane-derive: ");
+    text.push_str(message);
+    text.push('\n');
+    let _ = io::stderr().write_all(text.as_bytes());
     std::process::exit(1);
 }
 
+fn fail_on(path: &Path, e: io::Error) -> ! {
+    fail(&format!("{}: {}", path.display(), e))
+}
+
+/// Appends `cargo:<key>=<value>` to the lines for cargo.
+fn line(out: &mut String, key: &str, value: &str) {
+    out.push_str("cargo:");
+    out.push_str(key);
+    out.push('=');
+    out.push_str(value);
+    out.push('\n');
+}
+
 /// The first set of `VAR_<triple>`, `VAR_<triple_with_underscores>`,
-/// `HOST_VAR` (or `TARGET_VAR`), `VAR`, with its name. Every variable read
+/// `HOST_VAR` (or `TARGET_VAR`), `VAR`, and where it came from ("from
+/// NAME"); `default` and "the default" when none is. Every variable read
 /// gets a rerun rule, and none is read past the one that is set.
-fn lookup(var: &str, target: &str, kind: &str) -> Option<(String, String)> {
-    let names = [
-        format!("{}_{}", var, target),
-        format!("{}_{}", var, swap(target, '-', '_')),
-        format!("{}_{}", kind, var),
-        var.to_string(),
-    ];
-    for name in names {
-        println!("cargo:rerun-if-env-changed={}", name);
+fn lookup(
+    out: &mut String,
+    var: &str,
+    target: &str,
+    kind: &str,
+    default: &str,
+) -> (String, String) {
+    for n in 0..4usize {
+        let mut name = String::new();
+        if n == 2 {
+            name.push_str(kind);
+            name.push('_');
+        }
+        name.push_str(var);
+        if n == 0 {
+            name.push('_');
+            name.push_str(target);
+        } else if n == 1 {
+            name.push('_');
+            name.push_str(&swap(target, '-', '_'));
+        }
+        line(out, "rerun-if-env-changed", &name);
         match env::var(&name) {
-            Ok(value) if !value.trim().is_empty() => return Some((value, name)),
-            Err(env::VarError::NotUnicode(_)) => fail(&format!("{} is not valid UTF-8", name)),
+            Ok(value) if !value.trim().is_empty() => {
+                name.insert_str(0, "from ");
+                return (value, name);
+            }
+            Err(env::VarError::NotUnicode(_)) => {
+                name.push_str(" is not valid UTF-8");
+                fail(&name)
+            }
             _ => {}
         }
     }
-    None
+    (String::from(default), String::from("the default"))
 }
 
 /// A value naming an existing file is one program, spaces in its path or
 /// not; otherwise its words are a program and its first arguments, such as
 /// a wrapper and the compiler (`ccache g++`).
 fn words(value: &str) -> Vec<String> {
-    if Path::new(value).is_file() {
-        return vec![value.to_string()];
-    }
     let mut words = Vec::new();
+    if Path::new(value).is_file() {
+        words.push(String::from(value));
+        return words;
+    }
     for word in value.split_whitespace() {
-        words.push(word.to_string());
+        words.push(String::from(word));
     }
     words
+}
+
+/// The compiler's words (program first, then a wrapped compiler's) and
+/// every flag, ours first, then the user's.
+struct Compiler {
+    words: Vec<String>,
+    msvc: bool,
+}
+
+impl Compiler {
+    fn command(&self, source: &Path, object: &Path, stderr: Stdio) -> Command {
+        let mut cmd = Command::new(self.words[0].as_str());
+        for word in &self.words[1..] {
+            cmd.arg(word.as_str());
+        }
+        cmd.arg(source).stderr(stderr);
+        if self.msvc {
+            let mut fo = String::from("/Fo");
+            fo.push_str(&object.to_string_lossy());
+            cmd.arg(fo.as_str());
+        } else {
+            cmd.arg("-o").arg(object);
+        }
+        cmd
+    }
 }
 
 /// Cargo's jobserver, opened anew without blocking, so that a token can be
@@ -67,13 +135,17 @@ fn words(value: &str) -> Vec<String> {
 #[cfg(target_os = "linux")]
 fn jobserver(auth: &str) -> Option<File> {
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
-    let path = match auth.strip_prefix("fifo:") {
-        Some(path) => PathBuf::from(path),
-        None => {
-            let read_fd: usize = auth.split(',').next()?.parse().ok()?;
-            PathBuf::from(format!("/proc/self/fd/{}", read_fd))
-        }
-    };
+    let mut path = String::new();
+    match auth.strip_prefix("fifo:") {
+        Some(fifo) => path.push_str(fifo),
+        None => match auth.split(',').next().unwrap_or("").parse::<usize>() {
+            Ok(read_fd) => {
+                path.push_str("/proc/self/fd/");
+                path.push_str(&read_fd.to_string());
+            }
+            Err(_) => return None,
+        },
+    }
     // O_NONBLOCK, which std does not name.
     let nonblock = if cfg!(any(target_arch = "mips", target_arch = "mips64")) {
         0o200
@@ -82,9 +154,17 @@ fn jobserver(auth: &str) -> Option<File> {
     } else {
         0o4000
     };
-    let file = fs::OpenOptions::new().read(true).write(true).custom_flags(nonblock).open(path);
+    let mut options = fs::OpenOptions::new();
+    options.read(true).write(true).custom_flags(nonblock);
+    let file = match options.open(Path::new(&path)) {
+        Ok(file) => file,
+        Err(_) => return None,
+    };
     // A closed and reused descriptor could be any file: take a pipe only.
-    file.ok().filter(|f| f.metadata().map_or(false, |m| m.file_type().is_fifo()))
+    match file.metadata() {
+        Ok(m) if m.file_type().is_fifo() => Some(file),
+        _ => None,
+    }
 }
 
 #[cfg(not(target_os = "linux"))]
@@ -96,71 +176,80 @@ fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").unwrap());
     let target = env::var("TARGET").unwrap_or_default();
-    let kind = if env::var("HOST").map_or(true, |h| h == target) { "HOST" } else { "TARGET" };
+    let kind = match env::var("HOST") {
+        Ok(host) if host != target => "TARGET",
+        _ => "HOST",
+    };
     let msvc = target.ends_with("-msvc");
     let src = manifest.join("src");
 
-    println!("cargo:rerun-if-changed=build.rs");
+    // The lines for cargo, written once at the end.
+    let mut out = String::new();
+    line(&mut out, "rerun-if-changed", "build.rs");
     let list_path = src.join("core_sources.txt");
-    println!("cargo:rerun-if-changed={}", list_path.display());
-    let list = fs::read_to_string(&list_path)
-        .unwrap_or_else(|e| fail(&format!("{}: {}", list_path.display(), e)));
+    line(&mut out, "rerun-if-changed", &list_path.to_string_lossy());
+    let list = match fs::read_to_string(&list_path) {
+        Ok(list) => list,
+        Err(e) => fail_on(&list_path, e),
+    };
     let mut sources = Vec::new();
-    for line in list.lines() {
-        let line = line.trim();
-        if !line.is_empty() && !line.starts_with('#') {
-            let path = manifest.join(line);
-            println!("cargo:rerun-if-changed={}", path.display());
+    for entry in list.lines() {
+        let entry = entry.trim();
+        if !entry.is_empty() && !entry.starts_with('#') {
+            let path = manifest.join(entry);
+            line(&mut out, "rerun-if-changed", &path.to_string_lossy());
             sources.push(path);
         }
     }
-    for entry in fs::read_dir(&src).unwrap_or_else(|e| fail(&format!("{}: {}", src.display(), e))) {
-        let path = entry.unwrap_or_else(|e| fail(&format!("{}: {}", src.display(), e))).path();
+    let headers = match fs::read_dir(&src) {
+        Ok(headers) => headers,
+        Err(e) => fail_on(&src, e),
+    };
+    for entry in headers {
+        let path = match entry {
+            Ok(entry) => entry.path(),
+            Err(e) => fail_on(&src, e),
+        };
         if path.extension() == Some("h".as_ref()) {
-            println!("cargo:rerun-if-changed={}", path.display());
+            line(&mut out, "rerun-if-changed", &path.to_string_lossy());
         }
     }
 
-    let (cxx, cxx_from) = match lookup("CXX", &target, kind) {
-        Some((value, name)) => (value, format!("from {}", name)),
-        None => ((if msvc { "cl" } else { "c++" }).to_string(), "the default".to_string()),
-    };
-    let mut compiler = words(&cxx);
-    let program = compiler.remove(0);
+    let (cxx, cxx_from) = lookup(&mut out, "CXX", &target, kind, if msvc { "cl" } else { "c++" });
+    let mut compiler = Compiler { words: words(&cxx), msvc };
     let ours: &[&str] = if msvc {
         &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"]
     } else {
         &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"]
     };
-    let mut flags = Vec::new();
-    for flag in ours {
-        flags.push(flag.to_string());
+    for &flag in ours {
+        compiler.words.push(String::from(flag));
     }
-    flags.push(format!("{}{}", if msvc { "/I" } else { "-I" }, src.display()));
+    let mut include = String::from(if msvc { "/I" } else { "-I" });
+    include.push_str(&src.to_string_lossy());
+    compiler.words.push(include);
     // The user's flags come last, so they can override ours.
-    let user_flags = lookup("CXXFLAGS", &target, kind).map_or(Vec::new(), |(v, _)| words(&v));
-    flags.extend_from_slice(&user_flags);
-    let compile = |source: &Path, object: &Path, stderr: Stdio| {
-        let mut cmd = Command::new(&program);
-        cmd.args(&compiler).args(&flags).arg(source).stderr(stderr);
-        if msvc {
-            cmd.arg(format!("/Fo{}", object.display()));
-        } else {
-            cmd.arg("-o").arg(object);
-        }
-        cmd
-    };
+    let mut user_flags = words(&lookup(&mut out, "CXXFLAGS", &target, kind, "").0);
+    let has_user_flags = !user_flags.is_empty();
+    compiler.words.append(&mut user_flags);
 
     let makeflags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
     let mut auth = None; // the last one counts
     for word in makeflags.split(' ') {
-        auth = word
-            .strip_prefix("--jobserver-auth=")
-            .or(word.strip_prefix("--jobserver-fds="))
-            .or(auth);
+        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+            auth = Some(value);
+        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+            auth = Some(value);
+        }
     }
-    let tokens = auth.and_then(jobserver);
-    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|j| j.parse().ok()).unwrap_or(1);
+    let tokens = match auth {
+        Some(auth) => jobserver(auth),
+        None => None,
+    };
+    let jobs = match env::var("NUM_JOBS") {
+        Ok(jobs) => jobs.parse().unwrap_or(1),
+        Err(_) => 1,
+    };
     let most = match (auth, &tokens) {
         (_, Some(_)) => usize::MAX,
         (Some(_), None) => 1,
@@ -191,7 +280,7 @@ fn main() {
             let (_, unit, token) = running.swap_remove(i);
             release(&tokens, token);
             if success {
-                let _ = io::stderr().write_all(&fs::read(log(&out_dir, unit)).unwrap_or_default());
+                show_log(&out_dir, unit);
             } else {
                 failed.push(unit);
             }
@@ -212,11 +301,14 @@ fn main() {
             std::thread::sleep(std::time::Duration::from_millis(2));
             continue;
         }
-        let object = out_dir.join(format!("core{}.{}", next, if msvc { "obj" } else { "o" }));
+        let object = out_dir.join(name("core", next, if msvc { ".obj" } else { ".o" }).as_str());
         // Failing here would keep the tokens of those running: without a
         // file the messages go straight to this script's own stderr.
-        let stderr = File::create(log(&out_dir, next)).map_or(Stdio::inherit(), Stdio::from);
-        match compile(&units[next], &object, stderr).spawn() {
+        let stderr = match File::create(log(&out_dir, next)) {
+            Ok(file) => Stdio::from(file),
+            Err(_) => Stdio::inherit(),
+        };
+        match compiler.command(&units[next], &object, stderr).spawn() {
             Ok(child) => running.push((child, next, token)),
             Err(e) => {
                 release(&tokens, token);
@@ -229,92 +321,124 @@ fn main() {
 
     let shown = format!("`{}` ({})", cxx.trim(), cxx_from);
     if let Some(e) = spawn_error {
-        if e.kind() != std::io::ErrorKind::NotFound {
-            fail(&format!("cannot run the C++ compiler {}: {}", shown, e));
-        }
-        let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, swap(&target, '-', '_'), kind);
-        fail(&format!(
-            "no C++ compiler found.\n\
-             This crate compiles a small C++17 core in its build script. It tried {} \
-             and found no such program.\n\
-             The variables it reads, first set wins: {}.\n\
-             Install a C++ compiler:\n\
-             \x20   Debian, Ubuntu:  apt install g++\n\
-             \x20   Fedora:          dnf install gcc-c++\n\
-             \x20   Alpine:          apk add g++\n\
-             \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
-             \x20   Windows:         Visual Studio Build Tools with the C++ workload; run cargo \
-             from a Developer Command Prompt, where cl.exe is on PATH\n\
-             or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
-            shown, vars
-        ));
+        no_compiler(&shown, e, &target, kind);
     }
-    if let Some(&unit) = failed.first() {
-        // Probe: is it the compiler (not C++, not C++17, or flags that make
-        // it so) or the source? Only here, so success pays nothing for it.
-        let probe = out_dir.join("probe.cpp");
-        let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
-                    #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
-                    #error not C++17\n#endif\n";
-        let _ = fs::write(&probe, text);
-        let checked = compile(&probe, &out_dir.join("probe.o"), Stdio::piped()).output();
-        if let Some(output) = checked.ok().filter(|o| !o.status.success()) {
+    if !failed.is_empty() {
+        compile_failed(&compiler, &shown, has_user_flags, &failed, &units, &out_dir);
+    }
+
+    let (ar, ar_from) = lookup(&mut out, "AR", &target, kind, if msvc { "lib" } else { "ar" });
+    let ar_words = words(&ar);
+    let mut cmd = Command::new(ar_words[0].as_str());
+    for word in &ar_words[1..] {
+        cmd.arg(word.as_str());
+    }
+    if msvc {
+        let mut lib = String::from("/OUT:");
+        lib.push_str(&out_dir.join("telvane_core.lib").to_string_lossy());
+        cmd.arg("/nologo").arg(lib.as_str());
+    } else {
+        let lib = out_dir.join("libtelvane_core.a");
+        let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
+        cmd.arg("crs").arg(&lib);
+    }
+    for object in &objects {
+        cmd.arg(object);
+    }
+    match cmd.status() {
+        Ok(status) if status.success() => {}
+        Ok(status) => fail(&format!("the archiver `{}` ({}) failed: {}", ar, ar_from, status)),
+        Err(e) => fail(&format!("cannot run the archiver `{}` ({}): {}", ar, ar_from, e)),
+    }
+    line(&mut out, "rustc-link-search", &format!("native={}", out_dir.display()));
+    line(&mut out, "rustc-link-lib", "static=telvane_core");
+
+    // The C++ runtime the core needs: libc++ where it is the system's.
+    let mut bsd_like = false;
+    for part in target.split('-') {
+        bsd_like |= part == "apple" || part == "freebsd" || part == "openbsd";
+        bsd_like |= part.starts_with("android");
+    }
+    let stdlib = if msvc {
+        ""
+    } else if bsd_like {
+        "c++"
+    } else {
+        "stdc++"
+    };
+    let (stdlib, _) = lookup(&mut out, "CXXSTDLIB", &target, kind, stdlib);
+    if !stdlib.trim().is_empty() {
+        line(&mut out, "rustc-link-lib", stdlib.trim());
+    }
+    if io::stdout().write_all(out.as_bytes()).is_err() {
+        fail("cannot write to cargo");
+    }
+}
+
+/// No compiler ran: say what was tried and how to get one.
+#[cold]
+fn no_compiler(shown: &str, e: io::Error, target: &str, kind: &str) -> ! {
+    if e.kind() != io::ErrorKind::NotFound {
+        fail(&format!("cannot run the C++ compiler {}: {}", shown, e));
+    }
+    let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, swap(target, '-', '_'), kind);
+    fail(&format!(
+        "no C++ compiler found.\n\
+         This crate compiles a small C++17 core in its build script. It tried {} \
+         and found no such program.\n\
+         The variables it reads, first set wins: {}.\n\
+         Install a C++ compiler:\n\
+         \x20   Debian, Ubuntu:  apt install g++\n\
+         \x20   Fedora:          dnf install gcc-c++\n\
+         \x20   Alpine:          apk add g++\n\
+         \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
+         \x20   Windows:         Visual Studio Build Tools with the C++ workload; run cargo \
+         from a Developer Command Prompt, where cl.exe is on PATH\n\
+         or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
+        shown, vars
+    ));
+}
+
+/// A unit failed. Probe: is it the compiler (not C++, not C++17, or flags
+/// that make it so) or the source? Only here, so success pays nothing for
+/// it.
+#[cold]
+fn compile_failed(
+    compiler: &Compiler,
+    shown: &str,
+    has_user_flags: bool,
+    failed: &[usize],
+    units: &[PathBuf],
+    out_dir: &Path,
+) -> ! {
+    let probe = out_dir.join("probe.cpp");
+    let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
+                #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
+                #error not C++17\n#endif\n";
+    let _ = fs::write(&probe, text);
+    let checked = compiler.command(&probe, &out_dir.join("probe.o"), Stdio::piped()).output();
+    if let Ok(output) = checked {
+        if !output.status.success() {
             fail(&format!(
                 "the C++ compiler {} does not compile C++17{}.\n\
                  This crate compiles a small C++17 core. A five-line check failed:\n{}\n\
                  Set CXX to a C++17 compiler (GCC 7, Clang 5, Visual Studio 2017 15.7 or newer), \
                  not a C compiler.{}",
                 shown,
-                if user_flags.is_empty() { "" } else { " with the flags in CXXFLAGS" },
+                if has_user_flags { " with the flags in CXXFLAGS" } else { "" },
                 String::from_utf8_lossy(&output.stderr).trim(),
-                if user_flags.is_empty() {
-                    ""
-                } else {
+                if has_user_flags {
                     " CXXFLAGS come after this crate's flags, so a -std= there overrides ours."
+                } else {
+                    ""
                 }
             ));
         }
-        for &unit in &failed {
-            let _ = io::stderr().write_all(&fs::read(log(&out_dir, unit)).unwrap_or_default());
-        }
-        fail(&format!("{} failed on {}", shown, units[unit].display()));
     }
-
-    let (ar, ar_from) = match lookup("AR", &target, kind) {
-        Some((value, name)) => (value, format!("from {}", name)),
-        None => ((if msvc { "lib" } else { "ar" }).to_string(), "the default".to_string()),
-    };
-    let mut ar_words = words(&ar);
-    let mut cmd = Command::new(ar_words.remove(0));
-    cmd.args(ar_words);
-    if msvc {
-        cmd.arg("/nologo").arg(format!("/OUT:{}", out_dir.join("telvane_core.lib").display()));
-    } else {
-        let lib = out_dir.join("libtelvane_core.a");
-        let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
-        cmd.arg("crs").arg(lib);
+    for &unit in failed {
+        show_log(out_dir, unit);
     }
-    match cmd.args(&objects).status() {
-        Ok(status) if status.success() => {}
-        Ok(status) => fail(&format!("the archiver `{}` ({}) failed: {}", ar, ar_from, status)),
-        Err(e) => fail(&format!("cannot run the archiver `{}` ({}): {}", ar, ar_from, e)),
-    }
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=telvane_core");
-
-    // The C++ runtime the core needs: libc++ where it is the system's.
-    let bsd_like = target
-        .split('-')
-        .any(|part| matches!(part, "apple" | "freebsd" | "openbsd") || part.starts_with("android"));
-    let stdlib = match lookup("CXXSTDLIB", &target, kind) {
-        Some((lib, _)) => lib,
-        None if msvc => String::new(),
-        None if bsd_like => "c++".into(),
-        None => "stdc++".into(),
-    };
-    if !stdlib.trim().is_empty() {
-        println!("cargo:rustc-link-lib={}", stdlib.trim());
-    }
+    fail(&format!("{} failed on {}", shown, units[failed[0]].display()));
 }
 
 /// One unit per job cargo allows, at most one per source: a unit of
@@ -323,14 +447,17 @@ fn main() {
 /// with the fewest bytes so far, so the units take about equally long.
 fn units(sources: &[PathBuf], jobs: usize, out_dir: &Path) -> Vec<PathBuf> {
     let count = jobs.clamp(1, sources.len().max(1));
-    let mut sizes = Vec::new(); // None once placed
+    // Sizes are kept one up, so that 0 marks a source already placed.
+    let mut sizes = Vec::new();
     for source in sources {
-        sizes.push(Some(fs::metadata(source).map_or(0, |m| m.len())));
+        sizes.push(match fs::metadata(source) {
+            Ok(m) => m.len() as usize + 1,
+            Err(_) => 1,
+        });
     }
-    let mut groups: Vec<(u64, Vec<usize>)> = Vec::new();
-    for _ in 0..count {
-        groups.push((0, Vec::new()));
-    }
+    let mut load = vec![0; count]; // bytes per unit
+    let mut order = Vec::new(); // the sources, largest first
+    let mut unit_of = vec![0; sources.len()];
     for _ in 0..sources.len() {
         let mut largest = 0;
         for i in 0..sizes.len() {
@@ -339,28 +466,39 @@ fn units(sources: &[PathBuf], jobs: usize, out_dir: &Path) -> Vec<PathBuf> {
             }
         }
         let mut least = 0;
-        for g in 1..count {
-            if groups[g].0 < groups[least].0 {
-                least = g;
+        for u in 1..count {
+            if load[u] < load[least] {
+                least = u;
             }
         }
-        groups[least].0 += sizes[largest].take().unwrap_or(0);
-        groups[least].1.push(largest);
+        load[least] += sizes[largest] - 1;
+        sizes[largest] = 0;
+        order.push(largest);
+        unit_of[largest] = least;
     }
     let mut units = Vec::new();
-    for (n, (_, members)) in groups.iter().enumerate() {
-        if members.len() == 1 {
-            units.push(sources[members[0]].clone());
+    for u in 0..count {
+        let mut members = 0;
+        let mut only = 0;
+        let mut text = String::from("// Generated by build.rs from src/core_sources.txt.\n");
+        for &i in order.iter() {
+            if unit_of[i] == u {
+                members += 1;
+                only = i;
+                // Forward slashes read the same to every compiler, MSVC's too.
+                text.push_str("#include \"");
+                text.push_str(&swap(&sources[i].to_string_lossy(), '\\', '/'));
+                text.push_str("\"\n");
+            }
+        }
+        if members == 1 {
+            units.push(sources[only].clone());
             continue;
         }
-        let mut text = String::from("// Generated by build.rs from src/core_sources.txt.\n");
-        for &i in members.iter() {
-            // Forward slashes read the same to every compiler, MSVC's too.
-            let path = swap(&sources[i].display().to_string(), '\\', '/');
-            text.push_str(&format!("#include \"{}\"\n", path));
+        let unit = out_dir.join(name("unit", u, ".cpp").as_str());
+        if let Err(e) = fs::write(&unit, text) {
+            fail_on(&unit, e);
         }
-        let unit = out_dir.join(format!("unit{}.cpp", n));
-        fs::write(&unit, text).unwrap_or_else(|e| fail(&format!("{}: {}", unit.display(), e)));
         units.push(unit);
     }
     units
@@ -372,6 +510,14 @@ fn swap(text: &str, from: char, to: char) -> String {
         out.push(if c == from { to } else { c });
     }
     out
+}
+
+/// `<stem><n><suffix>`, a file name in OUT_DIR.
+fn name(stem: &str, n: usize, suffix: &str) -> String {
+    let mut name = String::from(stem);
+    name.push_str(&n.to_string());
+    name.push_str(suffix);
+    name
 }
 
 fn acquire(mut jobserver: &File) -> Option<u8> {
@@ -391,5 +537,10 @@ fn release(jobserver: &Option<File>, token: Option<u8>) {
 }
 
 fn log(out_dir: &Path, unit: usize) -> PathBuf {
-    out_dir.join(format!("core{}.log", unit))
+    out_dir.join(name("core", unit, ".log").as_str())
+}
+
+/// Passes a unit's compiler messages on to cargo.
+fn show_log(out_dir: &Path, unit: usize) {
+    let _ = io::stderr().write_all(&fs::read(log(out_dir, unit)).unwrap_or_default());
 }
