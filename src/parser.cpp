@@ -402,6 +402,8 @@ private:
             FieldDecl f;
             f.attributes = p.attributes();
             f.visibility = p.visibility();
+            if (p.ident("unsafe")) // an unsafe field
+                p.bump();
             f.name = p.expect_name("field name");
             p.expect_punct(':', "`:`");
             f.type = p.type(true);
@@ -497,12 +499,12 @@ private:
                 expect_name("generic parameter");
                 if (single_colon()) {
                     bump();
-                    if (!punct(',') && !punct('>'))
+                    if (!punct(',') && !punct('>') && !punct('='))
                         type(true);
                 }
                 if (punct('=')) {
                     bump();
-                    type(false);
+                    type(true); // `T = dyn A + B`
                 }
             }
             if (punct('>'))
@@ -556,7 +558,7 @@ private:
             if (lifetime())
                 bump(2);
             else
-                type(false);
+                type(true); // `dyn A + B: C` too
             if (!single_colon())
                 expected("`:`");
             bump();
@@ -602,10 +604,14 @@ private:
         Range r;
         r.begin = peek();
         uint32_t depth = 0; // open `<` of generic arguments or qualified paths
+        bool fn_pointer = false; // the last `(...)` is a `fn` type's
+        bool arrow = false;      // the type is the return type of `Fn(..)`
         S s = S::Type;
         for (;;) {
             switch (s) {
             case S::Type: {
+                bool returns = arrow;
+                arrow = false;
                 uint32_t t = peek();
                 if (t >= end_)
                     expected("type");
@@ -616,7 +622,11 @@ private:
                         expected("type");
                     bool fragment = tk.delimiter == TELVANE_NONE;
                     pos_ = in_.partner(t) + 1;
-                    s = fragment ? S::AfterSegment : S::After;
+                    // After `Fn(A) -> [B]`, `::` goes on with the path
+                    // `Fn(A)` began.
+                    s = fragment  ? S::AfterSegment
+                        : returns ? S::AfterAngle
+                                  : S::After;
                 } else if (tk.kind == TELVANE_LITERAL) {
                     if (depth == 0)
                         expected("type");
@@ -675,6 +685,7 @@ private:
                         if (!group(TELVANE_PAREN))
                             expected("`(`");
                         skip_group();
+                        fn_pointer = true;
                         s = S::AfterFn;
                     } else if ((w == "true" || w == "false") && depth > 0) {
                         bump(); // a const argument, as a literal is
@@ -714,6 +725,7 @@ private:
                     s = S::Type;
                 } else if (group(TELVANE_PAREN)) { // `Fn(A) -> B`
                     skip_group();
+                    fn_pointer = false;
                     s = S::AfterFn;
                 } else if (punct('!') && !op('!', '=')) { // a type macro
                     bump();
@@ -728,7 +740,11 @@ private:
             case S::AfterFn:
                 if (op('-', '>')) {
                     bump(2);
+                    arrow = !fn_pointer;
                     s = S::Type;
+                } else if (op(':', ':') && !fn_pointer) { // `A(B)::C`
+                    bump(2);
+                    s = S::Segment;
                 } else {
                     s = S::After;
                 }
@@ -747,8 +763,13 @@ private:
                         bump();
                         --depth;
                         s = S::AfterAngle;
-                    } else if (punct(',') || punct('=') || punct('+') ||
-                               single_colon() || ident("as")) {
+                    } else if (punct('+')) {
+                        bump();
+                        // `A<Item: B +>`: a bound list may end in `+`.
+                        if (!punct(',') && !punct('>'))
+                            s = S::Type;
+                    } else if (punct(',') || punct('=') || single_colon() ||
+                               ident("as")) {
                         bump();
                         s = S::Type;
                     } else {
@@ -756,6 +777,13 @@ private:
                     }
                 } else if (plus && punct('+')) {
                     bump();
+                    // A bound list may end in `+`: `T: A +,`, `dyn A + {`.
+                    if (at_end() || punct(',') || punct('>') || punct('=') ||
+                        punct(';') || single_colon() ||
+                        group(TELVANE_BRACE)) {
+                        r.end = pos_;
+                        return r;
+                    }
                     s = S::Type;
                 } else {
                     r.end = pos_;
@@ -804,6 +832,60 @@ private:
         }
     }
 
+    // Whether a closure's `|`, `move` or a block follows `async`, `move` or
+    // `static`, which otherwise are names (a 2015-edition `async`).
+    bool closure_or_block_follows(uint32_t i) const {
+        return i < end_ &&
+               (in_.is_punct(i, '|') || in_.is_open(i, TELVANE_BRACE) ||
+                in_.is_open(i, TELVANE_NONE) || in_.is_ident(i, "move"));
+    }
+
+    // Whether the next token can begin an operand, for what may stand
+    // without one: `..`, `return`, `break`.
+    bool operand_follows() {
+        uint32_t t = peek();
+        if (t >= end_)
+            return false;
+        switch (in_.kind(t)) {
+        case TELVANE_LITERAL:
+        case TELVANE_OPEN: return true;
+        case TELVANE_IDENT: return in_.text(t) != "as";
+        case TELVANE_PUNCT: {
+            char c = static_cast<char>(in_.at(t).value);
+            return c == '-' || c == '!' || c == '*' || c == '&' || c == '|' ||
+                   c == '<' || c == '\'' || c == '#' || op(':', ':') ||
+                   op('.', '.');
+        }
+        default: return false;
+        }
+    }
+
+    // A closure's parameters and return type: what is left is its body,
+    // the operand that follows, so closures nest without recursion. With
+    // a return type the body is a block.
+    void closure_head() {
+        if (op('|', '|')) {
+            bump(2);
+        } else {
+            bump();
+            while (!punct('|')) {
+                if (at_end())
+                    expected("`|`");
+                if (in_.kind(peek()) == TELVANE_OPEN)
+                    skip_group();
+                else
+                    bump();
+            }
+            bump();
+        }
+        if (op('-', '>')) {
+            bump(2);
+            type(false);
+            if (!group(TELVANE_BRACE))
+                expected("`{`");
+        }
+    }
+
     // Steps over one expression; stops at `,` or at the first token that
     // cannot continue it.
     Range expression() {
@@ -835,9 +917,22 @@ private:
                         bump(2);
                         operand = true;
                     } else if (op('.', '.')) { // `..` or `..end`
-                        operand = !(operator_token() && at_expression_end());
+                        operand = !(operator_token() && !operand_follows());
                     } else if (c == '-' || c == '!' || c == '*' || c == '&') {
                         bump();
+                        if (c == '&' && ident("mut")) // `&mut x`
+                            bump();
+                        operand = true;
+                    } else if (c == '#' && in_.is_open(t + 1, TELVANE_BRACKET)) {
+                        bump(); // an attribute on the operand
+                        skip_group();
+                        operand = true;
+                    } else if (c == '|') {
+                        closure_head();
+                        operand = true;
+                    } else if (c == '\'' && in_.is_ident(t + 1) &&
+                               in_.is_punct(t + 2, ':')) { // a label
+                        bump(3);
                         operand = true;
                     } else {
                         expected("expression");
@@ -845,8 +940,23 @@ private:
                 } else {
                     std::string_view w = in_.text(t);
                     if (w == "if" || w == "match" || w == "loop" ||
-                        w == "while" || w == "unsafe" || w == "const") {
+                        w == "while" || w == "unsafe" || w == "const" ||
+                        w == "for") {
                         block_form();
+                    } else if (w == "break" || w == "return" ||
+                               w == "yield" || w == "continue" ||
+                               w == "become") {
+                        bump(); // then a label, an operand or neither
+                        if (w == "break" || w == "continue")
+                            if (lifetime())
+                                bump(2);
+                        operand = operand_follows();
+                    } else if ((w == "async" || w == "move" ||
+                                w == "static") &&
+                               closure_or_block_follows(t + 1)) {
+                        // `async { }`, `move |x| x`, `async move || 1`
+                        bump();
+                        operand = true;
                     } else if (is_name(w) || is_path_keyword(w) ||
                                w == "true" || w == "false") {
                         bump();
@@ -870,10 +980,16 @@ private:
                 }
                 if (op(':', ':')) {
                     bump(2);
-                    if (punct('<'))
+                    if (punct('<')) {
                         type(false); // turbofish
-                    else
-                        expect_name("path segment");
+                    } else {
+                        uint32_t seg = peek();
+                        if (seg >= end_ || !in_.is_ident(seg) ||
+                            !(is_name(in_.text(seg)) ||
+                              is_path_keyword(in_.text(seg))))
+                            expected("path segment");
+                        bump();
+                    }
                     path = true;
                 } else if (c == '.' && !op('.', '.')) {
                     bump();
