@@ -114,7 +114,16 @@ def rustc_batch(rustc, cases, workdir, tag, extra_args=(), wrap=None,
             stray.append(d)
         else:
             per[hit].append(d)
-    return per, stray, p.stdout.decode(errors="replace")
+    out = p.stdout.decode(errors="replace")
+    if "-Zunpretty=expanded" in extra_args:
+        # With -o the printed crate goes to that file.
+        try:
+            with open(os.path.join(workdir, f"{tag}.out"),
+                      encoding="utf-8", errors="replace") as f:
+                out = f.read()
+        except OSError:
+            out = ""
+    return per, stray, out
 
 
 def rustc_verdicts(rustc, cases, workdir, tag):
@@ -154,6 +163,55 @@ def tokens(text):
             break
         out.append(m.group(m.lastgroup))
         pos = m.end()
+    return out
+
+
+KEYWORDS = set("""as break const continue crate else enum extern false fn for
+if impl in let loop match mod move mut pub ref return self Self static struct
+super trait true type unsafe use where while async await dyn abstract become
+box do final macro override priv typeof unsized virtual yield try gen
+_""".split())
+
+
+def unescape(lit):
+    """A string literal's value: the printer escapes what the source did
+    not (`"\\u{e9}"` for `"é"`)."""
+    body = lit[1:-1]
+    out = []
+    i = 0
+    simple = {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\",
+              "'": "'", '"': '"'}
+    while i < len(body):
+        ch = body[i]
+        if ch != "\\":
+            out.append(ch)
+            i += 1
+            continue
+        nxt = body[i + 1]
+        if nxt == "u":
+            end = body.index("}", i)
+            out.append(chr(int(body[i + 3:end], 16)))
+            i = end + 1
+        elif nxt == "x":
+            out.append(chr(int(body[i + 2:i + 4], 16)))
+            i += 4
+        else:
+            out.append(simple.get(nxt, nxt))
+            i += 2
+    return '"' + "".join(out) + '"'
+
+
+def comparable(toks):
+    """Spelling the printer may change without changing the token: string
+    escapes, and `r#` on a name that is not a keyword (the compiler's
+    printer drops it; it is the same identifier)."""
+    out = []
+    for t in toks:
+        if t.startswith('"'):
+            t = unescape(t)
+        elif t.startswith("r#") and t[2:] not in KEYWORDS:
+            t = t[2:]
+        out.append(t)
     return out
 
 
@@ -215,6 +273,20 @@ def expansion_check(args, cases, workdir, tag):
         ext += ["--extern", f"telvane_client={args.client_lib}"]
     per, stray, out = rustc_batch(args.nightly, cases, workdir, tag, ext,
                                   wrap, prelude)
+    if not out.strip():
+        # An error before expansion finished stopped the whole run: find
+        # the declaration that causes it.
+        if len(cases) > 1:
+            mid = len(cases) // 2
+            return (expansion_check(args, cases[:mid], workdir, tag + "a") +
+                    expansion_check(args, cases[mid:], workdir, tag + "b"))
+        errs = [d["message"] for d in per[0] + stray]
+        if "proc-macro derive panicked" in errs:
+            return [(cases[0], f"rustc printed no expansion: {errs}")]
+        # Another macro in the declaration failed (a generated `m!(..)`
+        # in an expression) and the compiler printed nothing at all.
+        cases[0].unprintable = errs
+        return []
     impls = expanded_impls(out)
     diffs = []
     for i, c in enumerate(cases):
@@ -227,7 +299,7 @@ def expansion_check(args, cases, workdir, tag):
             want = normalize_ours(tokens(printed))
             if panics or len(got) != 1:
                 diffs.append((c, f"viewer expands, rustc: {panics or got}"))
-            elif tokens(got[0]) != want:
+            elif comparable(tokens(got[0])) != comparable(want):
                 diffs.append((c, "tokens differ:\n  rustc:  " +
                               " ".join(tokens(got[0])) + "\n  viewer: " +
                               " ".join(want)))
@@ -262,6 +334,9 @@ def main():
     ap.add_argument("--show", type=int, default=20,
                     help="disagreements to print in full")
     args = ap.parse_args()
+    for name in ("viewer", "derive_lib", "client_lib"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
 
     cases = [grammar_gen.Case(args.seed, i) for i in range(args.n)]
     workdir = tempfile.mkdtemp(prefix="grammar-check-")
@@ -318,12 +393,17 @@ def main():
             for d in pool.map(lambda b: expansion_check(
                     args, b[1], workdir, f"e{b[0]}"), enumerate(chunks)):
                 diffs += d
+        unprintable = [c for c in sample if getattr(c, "unprintable", None)]
         expanded = sum(1 for c in sample
                        if c.kind == "struct" and c.derive == "EncodeLabelSet"
                        or c.kind == "enum" and c.derive == "EncodeLabelValue")
         print(f"\nexpansion: {len(sample)} declarations through rustc "
               f"with the derive ({expanded} of the shape the derive takes)"
               f"; differences from telvane-expand: {len(diffs)}")
+        if unprintable:
+            print(f"  not compared: {len(unprintable)}, rustc printed nothing"
+                  f" for an error of its own (first: "
+                  f"{unprintable[0].unprintable[:2]})")
         for c, why in diffs[:args.show]:
             print(f"\n{describe(c)} [{c.derive}]: {why}\n  "
                   f"{c.viewer_text()}")

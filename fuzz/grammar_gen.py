@@ -75,6 +75,7 @@ class Gen:
         self.r = rng
         self.macro = macro  # may put fragments in
         self.frags = []
+        self.fns = 0  # items in blocks get names of their own
 
     def chance(self, p):
         return self.r.random() < p
@@ -154,8 +155,10 @@ class Gen:
 
     def attr_path(self):
         p = [":: "] if self.chance(0.1) else []
+        # Not `cfg` or `cfg_attr`: the compiler evaluates them before any
+        # derive runs, and a malformed one stops the build there.
         first = self.pick(NAMES + ["crate", "self", "super", "doc", "allow",
-                                   "cfg_attr", "repr", "serde", "a"])
+                                   "repr", "serde", "a"])
         segs = [[first]] + [[self.pick(NAMES)]
                             for _ in range(self.r.randint(0, 2))]
         return p + self.sep(segs, "::", 0)
@@ -389,9 +392,11 @@ class Gen:
             elif k < 0.8:
                 stmts += self.expr(d - 1) + [";"]
             elif k < 0.9:
-                stmts += ["struct", "Q", ";"]
+                self.fns += 1
+                stmts += ["struct", f"Q{self.fns}", ";"]
             else:
-                stmts += ["fn", "f", "(", ")", "{", "}"]
+                self.fns += 1
+                stmts += ["fn", f"f{self.fns}", "(", ")", "{", "}"]
         tail = self.expr(d - 1) if self.chance(0.8) else []
         return self.frag("block", ["{"] + stmts + tail + ["}"], 0.15)
 
@@ -477,7 +482,7 @@ class Gen:
             return out + self.expr(d - 1)
         if k < 0.84:
             o, c = self.pick([("(", ")"), ("[", "]"), ("{", "}")])
-            return [self.pick(["m", "a::m", "matches", "vec"]), "!", o] + \
+            return [self.pick(["m", "a::m"]), "!", o] + \
                 self.tts(d - 1) + [c]
         if k < 0.88:
             fields = []

@@ -591,8 +591,10 @@ private:
     }
 
     // Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
-    // at the first token at angle depth 0 that cannot continue it.
-    Range type(bool plus) {
+    // at the first token at angle depth 0 that cannot continue it. A path
+    // in an expression (`<T>::X < 3`) takes generic arguments only after
+    // `::`, and `(` after it is a call.
+    Range type(bool plus, bool in_expression = false) {
         enum class S {
             Type,
             Segment,
@@ -606,6 +608,9 @@ private:
         uint32_t depth = 0; // open `<` of generic arguments or qualified paths
         bool fn_pointer = false; // the last `(...)` is a `fn` type's
         bool arrow = false;      // the type is the return type of `Fn(..)`
+        // At this depth a `Fn(..) -> R` return type is being read: once R
+        // is complete, `::` goes on with the path `Fn(..)` began.
+        uint32_t sugar_depth = UINT32_MAX;
         S s = S::Type;
         for (;;) {
             switch (s) {
@@ -705,6 +710,10 @@ private:
                     bump();
                     ++depth;
                     s = S::Type;
+                } else if (t < end_ && in_.is_open(t, TELVANE_PAREN)) {
+                    skip_group(); // `Fn::(A)`
+                    fn_pointer = false;
+                    s = S::AfterFn;
                 } else if (t < end_ && in_.is_ident(t) &&
                            (is_name(in_.text(t)) ||
                             is_path_keyword(in_.text(t)))) {
@@ -719,11 +728,13 @@ private:
                 if (op(':', ':')) {
                     bump(2);
                     s = S::Segment;
-                } else if (punct('<')) {
+                } else if (punct('<') && !op('<', '=') && // not `<=`
+                           !(in_expression && depth == 0)) {
                     bump();
                     ++depth;
                     s = S::Type;
-                } else if (group(TELVANE_PAREN)) { // `Fn(A) -> B`
+                } else if (group(TELVANE_PAREN) &&
+                           !(in_expression && depth == 0)) { // `Fn(A) -> B`
                     skip_group();
                     fn_pointer = false;
                     s = S::AfterFn;
@@ -741,6 +752,8 @@ private:
                 if (op('-', '>')) {
                     bump(2);
                     arrow = !fn_pointer;
+                    if (arrow)
+                        sugar_depth = depth;
                     s = S::Type;
                 } else if (op(':', ':') && !fn_pointer) { // `A(B)::C`
                     bump(2);
@@ -758,7 +771,11 @@ private:
                 }
                 break;
             case S::After:
-                if (depth > 0) {
+                if (depth == sugar_depth && op(':', ':')) {
+                    bump(2);
+                    sugar_depth = UINT32_MAX;
+                    s = S::Segment;
+                } else if (depth > 0) {
                     if (punct('>')) {
                         bump();
                         --depth;
@@ -766,7 +783,7 @@ private:
                     } else if (punct('+')) {
                         bump();
                         // `A<Item: B +>`: a bound list may end in `+`.
-                        if (!punct(',') && !punct('>'))
+                        if (!punct(',') && !punct('>') && !ident("as"))
                             s = S::Type;
                     } else if (punct(',') || punct('=') || single_colon() ||
                                ident("as")) {
@@ -880,7 +897,7 @@ private:
         }
         if (op('-', '>')) {
             bump(2);
-            type(false);
+            type(true);
             if (!group(TELVANE_BRACE))
                 expected("`{`");
         }
@@ -912,7 +929,7 @@ private:
                 } else if (tk.kind == TELVANE_PUNCT) {
                     char c = static_cast<char>(tk.value);
                     if (c == '<') { // `<T as Trait>::CONST`
-                        type(false);
+                        type(false, true);
                     } else if (op(':', ':')) {
                         bump(2);
                         operand = true;
