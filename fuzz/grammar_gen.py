@@ -240,7 +240,7 @@ class Gen:
     def segment(self, d, first=False):
         pool = TYPE_NAMES + NAMES
         if first:
-            pool = pool + ["crate", "self", "super", "Self"]
+            pool = pool + ["crate", "super", "Self"]
         seg = [self.pick(pool)]
         if d > 0:
             k = self.r.random()
@@ -256,7 +256,7 @@ class Gen:
         out = ["("] + self.sep([self.ty(d - 1)
                                 for _ in range(self.r.randint(0, 2))]) + [")"]
         if self.chance(0.5):
-            out += ["->"] + self.ty(d - 1)
+            out += ["->"] + self.ty(d - 1, False)
         return out
 
     def type_path(self, d):
@@ -283,15 +283,16 @@ class Gen:
         k = self.r.random()
         if k < 0.2:
             return self.lifetime()
-        out = []
-        if self.chance(0.15):
-            out.append("?")
-        if self.chance(0.25):
-            out += self.for_binder()
         if self.chance(0.08):
-            return out + ["("] + self.type_path(d) + [")"]
-        return out + (self.qualified(d) if self.chance(0.05)
-                      else self.type_path(d))
+            return ["("] + self.type_path(d) + [")"]
+        # `?` takes no binder: `for<'a> ?Tr` is refused.
+        if self.chance(0.15):
+            return ["?"] + self.type_path(d)
+        out = self.for_binder() if self.chance(0.25) else []
+        if self.chance(0.06):  # modifiers: `async Fn()`, `const Tr`
+            out += self.pick([["async"], ["const"], ["[", "const", "]"],
+                              ["~", "const"]])
+        return out + self.type_path(d)
 
     def bounds(self, d, allow_empty=False):
         n = self.r.randint(0 if allow_empty else 1, 3)
@@ -318,10 +319,12 @@ class Gen:
             params.append(["..."])
         out += ["fn", "("] + self.sep(params, ",", 0.15) + [")"]
         if self.chance(0.4):
-            out += ["->"] + self.ty(d - 1)
+            out += ["->"] + self.ty(d - 1, False)
         return out
 
-    def ty(self, d):
+    def ty(self, d, plus=True):
+        """A type; without `plus` where a `+` list would be ambiguous
+        (behind `&`, `*`, `->`, `as`)."""
         k = self.r.random()
         if d <= 0 or k < 0.3:
             t = [self.pick(TYPE_NAMES)] if self.chance(0.7) else \
@@ -334,9 +337,9 @@ class Gen:
                 t += self.lifetime()
             if self.chance(0.3):
                 t.append("mut")
-            t += self.ty(d - 1)
+            t += self.ty(d - 1, False)
         elif k < 0.53:
-            t = ["*", self.pick(["const", "mut"])] + self.ty(d - 1)
+            t = ["*", self.pick(["const", "mut"])] + self.ty(d - 1, False)
         elif k < 0.6:
             t = ["["] + self.ty(d - 1) + [";"] + self.expr(d - 1) + ["]"]
         elif k < 0.62:
@@ -356,14 +359,16 @@ class Gen:
         elif k < 0.81:
             t = self.qualified(d)
         elif k < 0.88:
-            t = ["dyn"] + self.bounds(d - 1)
+            t = ["dyn"] + (self.bounds(d - 1) if plus else self.bound(d - 1))
         elif k < 0.92:
-            t = ["impl"] + self.bounds(d - 1)
+            t = ["impl"] + (self.bounds(d - 1) if plus else self.bound(d - 1))
         elif k < 0.95:
             o, c = self.pick([("(", ")"), ("[", "]"), ("{", "}")])
             t = [self.pick(["m", "a::m", "ty"]), "!", o] + self.tts(d - 1) + [c]
-        else:
+        elif plus:
             t = self.type_path(d) + ["+"] + self.bounds(d - 1)
+        else:
+            t = self.type_path(d)
         return self.frag("ty", t, 0.2)
 
     # ---- expressions
@@ -390,15 +395,25 @@ class Gen:
                     stmts += [":"] + self.ty(d - 1)
                 stmts += ["="] + self.expr(d - 1) + [";"]
             elif k < 0.8:
-                stmts += self.expr(d - 1) + [";"]
+                stmts += self.stmt_expr(d - 1) + [";"]
             elif k < 0.9:
                 self.fns += 1
                 stmts += ["struct", f"Q{self.fns}", ";"]
             else:
                 self.fns += 1
                 stmts += ["fn", f"f{self.fns}", "(", ")", "{", "}"]
-        tail = self.expr(d - 1) if self.chance(0.8) else []
+        tail = self.stmt_expr(d - 1) if self.chance(0.8) else []
         return self.frag("block", ["{"] + stmts + tail + ["}"], 0.15)
+
+    def stmt_expr(self, d):
+        # At the start of a statement a block-like expression ends the
+        # statement (`for x in y {} != 0` is two), so those go in parens.
+        e = self.expr(d)
+        if e and isinstance(e[0], str) and e[0] in (
+                "if", "match", "loop", "while", "for", "unsafe", "{", "async",
+                "const", "'l"):
+            return ["("] + e + [")"]
+        return e
 
     def pat(self, d):
         k = self.r.random()
@@ -459,13 +474,14 @@ class Gen:
                 arm += ["=>"]
                 arms.append(arm + (self.block(d - 1) if self.chance(0.3)
                                    else self.expr(d - 1)))
-            return ["match"] + self.cond(d) + ["{"] + self.sep(arms) + ["}"]
+            return ["match"] + self.cond(d, False) + ["{"] + self.sep(arms) + \
+                ["}"]
         if k < 0.69:
             return ["loop"] + self.block(d)
         if k < 0.71:
             return ["while"] + self.cond(d) + self.block(d)
         if k < 0.73:
-            return ["for", self.pick(["x", "_"]), "in"] + self.cond(d) + \
+            return ["for", self.pick(["x", "_"]), "in"] + self.cond(d, False) + \
                 self.block(d)
         if k < 0.8:
             out = self.pick([[], ["move"], ["async"], ["async", "move"]])
@@ -503,10 +519,10 @@ class Gen:
                 (["mut"] if self.chance(0.1) else []) + self.atom(d - 1)
         return self.pick([["..", self.pick(INTS)], [".."]])
 
-    def cond(self, d):
+    def cond(self, d, let=True):
         # Conditions and scrutinees: no struct literal at their top.
         k = self.r.random()
-        if k < 0.2:
+        if k < 0.2 and let:
             return ["let"] + self.pat(d - 1) + ["="] + \
                 [self.pick(["x", "f", "1"])]
         return [self.pick(["x", "c", "true", "1"])] + \
@@ -516,7 +532,7 @@ class Gen:
         for _ in range(self.r.randint(0, 2)):
             k = self.r.random()
             if k < 0.25:
-                e = e + ["."] + [self.pick(["x", "0", "await", "r#f", "len"])]
+                e = e + ["."] + [self.pick(["x", "0", "r#f", "len"])]
             elif k < 0.5:
                 m = [".", self.pick(["f", "map", "r#type"])]
                 if self.chance(0.2):
@@ -535,15 +551,30 @@ class Gen:
         return e
 
     def expr(self, d):
-        e = self.postfix(self.atom(d), d)
+        a = self.atom(d)
+        if a[0] == "..":  # a range without a start takes nothing after it
+            return self.frag("expr", a, 0.15)
+        e = self.postfix(a, d)
+        if e and e[-1] in ("u8", "isize", "i64", "T"):
+            pass
+        compared = False
         while d > 0 and self.chance(0.3):
             if self.chance(0.15):
                 e = e + ["as"] + [self.pick(["u8", "isize", "i64", "T"])]
-            else:
-                op = self.pick(["+", "-", "*", "/", "%", "&", "|", "^", "<<",
-                                ">>", "==", "!=", "<", ">", "<=", ">=", "&&",
-                                "||", "..", "..="])
-                e = e + [op] + self.postfix(self.atom(d - 1), d - 1)
+                continue
+            op = self.pick(["+", "-", "*", "/", "%", "&", "|", "^", "<<",
+                            ">>", "==", "!=", "<", ">", "<=", ">=", "&&",
+                            "||", "..", "..="])
+            if op in ("==", "!=", "<", ">", "<=", ">="):
+                if compared:
+                    continue
+                compared = True
+            rhs = self.atom(d - 1)
+            if rhs[0] == "..":
+                continue
+            e = e + [op] + self.postfix(rhs, d - 1)
+            if op in ("..", "..="):
+                break
         return self.frag("expr", e, 0.15)
 
     # ---- generics and where clauses
@@ -730,11 +761,13 @@ class Case:
         g = {id(f): f"$g{i}" for i, f in enumerate(outer)}
         p = {id(f): f"$p{i}" for i, f in enumerate(leaves)}
         body = self._flat(lambda f: g[id(f)])
-        mk_matcher = " , ".join(f"{g[id(f)]}:{f.kind}" for f in outer)
-        fwd_matcher = " , ".join(f"{p[id(f)]}:{f.kind}" for f in leaves)
-        passed = " , ".join(p[id(f)] if id(f) in p else
-                            f.text(lambda t: p[id(t)]) for f in outer)
-        args = " , ".join(f.text(None) for f in leaves)
+        # Each fragment is followed by `,`: an empty `vis` cannot be
+        # matched at the very end of the input.
+        mk_matcher = "".join(f"{g[id(f)]}:{f.kind} , " for f in outer)
+        fwd_matcher = "".join(f"{p[id(f)]}:{f.kind} , " for f in leaves)
+        passed = "".join((p[id(f)] if id(f) in p else
+                          f.text(lambda t: p[id(t)])) + " , " for f in outer)
+        args = "".join(f.text(None) + " , " for f in leaves)
         return (f"mod {name} {{\n"
                 f"macro_rules! mk {{ ( {mk_matcher} ) => {{\n"
                 f"{wrap(body)}\n}}; }}\n"

@@ -531,17 +531,13 @@ private:
         }
     }
 
-    // `for<'a, 'b>`
+    // `for<'a, 'b>`; the compiler's parser takes any generic parameters
+    // there (`for<T: Tr>`, refused only later).
     void lifetime_binder() {
         bump(); // `for`
-        expect_punct('<', "`<`");
-        while (!punct('>')) {
-            lifetime_token();
-            if (punct('>'))
-                break;
-            expect_punct(',', "`,` or `>`");
-        }
-        bump();
+        if (!punct('<'))
+            expected("`<`");
+        generics();
     }
 
     bool at_where_end() {
@@ -555,10 +551,14 @@ private:
         while (!at_where_end()) {
             if (ident("for"))
                 lifetime_binder();
+            uint32_t start = pos_;
             if (lifetime())
                 bump(2);
-            else
-                type(true); // `dyn A + B: C` too
+            // Not `'a:`: a type, `dyn A + B` and `'a + Tr` too.
+            if (pos_ == start || !single_colon()) {
+                pos_ = start;
+                type(true);
+            }
             if (!single_colon())
                 expected("`:`");
             bump();
@@ -585,7 +585,9 @@ private:
             return true;
         if (tk.kind == TELVANE_OPEN)
             return tk.delimiter == TELVANE_PAREN ||
-                   tk.delimiter == TELVANE_NONE;
+                   tk.delimiter == TELVANE_NONE ||
+                   (tk.delimiter == TELVANE_BRACKET && in_.partner(i) == i + 2 &&
+                    in_.is_ident(i + 1, "const")); // `dyn [const] Tr`
         return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
                in_.is_punct(i, '~');
     }
@@ -621,7 +623,10 @@ private:
                 if (t >= end_)
                     expected("type");
                 const telvane_token &tk = in_.at(t);
-                if (tk.kind == TELVANE_OPEN) {
+                if (tk.kind == TELVANE_OPEN && tk.delimiter == TELVANE_BRACKET &&
+                    in_.partner(t) == t + 2 && in_.is_ident(t + 1, "const")) {
+                    bump(3); // the bound modifier `[const]`
+                } else if (tk.kind == TELVANE_OPEN) {
                     // A block is a const argument, valid only inside `<>`.
                     if (tk.delimiter == TELVANE_BRACE && depth == 0)
                         expected("type");
@@ -676,8 +681,12 @@ private:
                     std::string_view w = in_.text(t);
                     // A `dyn` no bound follows is a 2015-edition type
                     // name, taken as a path below.
+                    // `const` and `async` before a bound are its modifiers
+                    // (`T: const Tr`, `F: async Fn()`).
                     if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
-                        w == "impl" || w == "unsafe") {
+                        w == "impl" || w == "unsafe" || w == "const" ||
+                        (w == "async" && (in_.is_ident(t + 1) ||
+                                          in_.is_open(t + 1, TELVANE_NONE)))) {
                         bump();
                     } else if (w == "extern") {
                         bump();
@@ -869,6 +878,10 @@ private:
         case TELVANE_IDENT: return in_.text(t) != "as";
         case TELVANE_PUNCT: {
             char c = static_cast<char>(in_.at(t).value);
+            // Not `!=`, `-=`, `<=` ...: those are operators after an operand
+            // that was left out.
+            if (in_.is_joint(t) && in_.is_punct(t + 1, '='))
+                return false;
             return c == '-' || c == '!' || c == '*' || c == '&' || c == '|' ||
                    c == '<' || c == '\'' || c == '#' || op(':', ':') ||
                    op('.', '.');
