@@ -684,7 +684,9 @@ private:
                     // `const` and `async` before a bound are its modifiers
                     // (`T: const Tr`, `F: async Fn()`).
                     if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
-                        w == "impl" || w == "unsafe" || w == "const" ||
+                        w == "impl" || w == "const" ||
+                        (w == "unsafe" && (in_.is_ident(t + 1, "fn") ||
+                                           in_.is_ident(t + 1, "extern"))) ||
                         (w == "async" && (in_.is_ident(t + 1) ||
                                           in_.is_open(t + 1, TELVANE_NONE)))) {
                         bump();
