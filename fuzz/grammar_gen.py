@@ -515,8 +515,9 @@ class Gen:
             return [self.pick(["return", "break", "continue", "yield"])] + \
                 (self.expr(d - 1) if self.chance(0.5) else [])
         if k < 0.95:
-            return [self.pick(["-", "!", "*", "&", "&&"])] + \
-                (["mut"] if self.chance(0.1) else []) + self.atom(d - 1)
+            op = self.pick(["-", "!", "*", "&", "&&"])
+            return [op] + (["mut"] if op[0] == "&" and self.chance(0.1)
+                           else []) + self.atom(d - 1)
         return self.pick([["..", self.pick(INTS)], [".."]])
 
     def cond(self, d, let=True):

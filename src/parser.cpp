@@ -592,6 +592,12 @@ private:
                in_.is_punct(i, '~');
     }
 
+    // Whether no bound follows in a bound list: `T: A +,`, `dyn A + {`.
+    bool bounds_end() {
+        return at_end() || punct(',') || punct('>') || punct('=') ||
+               punct(';') || single_colon() || group(TELVANE_BRACE);
+    }
+
     // Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
     // at the first token at angle depth 0 that cannot continue it. A path
     // in an expression (`<T>::X < 3`) takes generic arguments only after
@@ -683,12 +689,18 @@ private:
                     // name, taken as a path below.
                     // `const` and `async` before a bound are its modifiers
                     // (`T: const Tr`, `F: async Fn()`).
-                    if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
-                        w == "impl" || w == "const" ||
-                        (w == "unsafe" && (in_.is_ident(t + 1, "fn") ||
-                                           in_.is_ident(t + 1, "extern"))) ||
-                        (w == "async" && (in_.is_ident(t + 1) ||
-                                          in_.is_open(t + 1, TELVANE_NONE)))) {
+                    if (w == "impl") {
+                        bump();
+                        if (bounds_end()) // no bounds: refused after parsing
+                            s = S::After;
+                    } else if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
+                               w == "const" ||
+                               (w == "unsafe" &&
+                                (in_.is_ident(t + 1, "fn") ||
+                                 in_.is_ident(t + 1, "extern"))) ||
+                               (w == "async" &&
+                                (in_.is_ident(t + 1) ||
+                                 in_.is_open(t + 1, TELVANE_NONE)))) {
                         bump();
                     } else if (w == "extern") {
                         bump();
@@ -806,9 +818,7 @@ private:
                 } else if (plus && punct('+')) {
                     bump();
                     // A bound list may end in `+`: `T: A +,`, `dyn A + {`.
-                    if (at_end() || punct(',') || punct('>') || punct('=') ||
-                        punct(';') || single_colon() ||
-                        group(TELVANE_BRACE)) {
+                    if (bounds_end()) {
                         r.end = pos_;
                         return r;
                     }
@@ -982,7 +992,8 @@ private:
                         if (w == "break" || w == "continue")
                             if (lifetime())
                                 bump(2);
-                        operand = operand_follows();
+                        // `continue` takes no operand: `continue << 1`.
+                        operand = w != "continue" && operand_follows();
                     } else if ((w == "async" || w == "move" ||
                                 w == "static") &&
                                closure_or_block_follows(t + 1)) {
