@@ -307,10 +307,9 @@ def expansion_check(args, cases, workdir, tag):
         others = [d["message"] for d in per[i]
                   if d["message"] != "proc-macro derive panicked"]
         if not got and not panics and others and status in (0, 1):
-            # The compiler refused the item before the derive ran (seen
-            # for items built by macro_rules!, which are parsed again
-            # before a derive: the second parse can refuse what the
-            # first took).
+            # The compiler refused the item before the derive ran: the
+            # nightly that expands is stricter in places than the stable
+            # whose parser judged acceptance (`<dyn A + as Tr>::X`).
             c.refused = others
             continue
         if status == 0:
@@ -390,6 +389,12 @@ def main():
     print(f"  rustc rejects, ours accepts: {len(we_accept)} ({near} of them "
           f"near-misses); rustc reports its own parse error for these, so "
           f"the build fails whatever a derive does")
+    kinds = {}
+    for _, why in we_accept:
+        k = re.sub(r"`[^`]*`", "`..`", why)
+        kinds[k] = kinds.get(k, 0) + 1
+    for k, n in sorted(kinds.items(), key=lambda kv: -kv[1])[:5]:
+        print(f"    {n:6}  rustc: {k}")
     # Every refusal of what rustc accepts is shown; of the others a few.
     for c, why in we_reject + we_accept[:args.show]:
         print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")

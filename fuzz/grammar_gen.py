@@ -170,6 +170,9 @@ class Gen:
                     "\n"]
         if k < 0.12:
             return ["/** block doc */"]
+        if k < 0.15:  # the derive's own helper attribute
+            return ["#", "[", "telvane", "(",
+                    self.pick(["flatten", "flatten", "skip"]), ")", "]"]
         path = self.attr_path()
         a = self.r.random()
         if a < 0.3:
@@ -386,6 +389,9 @@ class Gen:
         return a
 
     def block(self, d):
+        return self.frag("block", self.block_tokens(d), 0.15)
+
+    def block_tokens(self, d):
         stmts = []
         for _ in range(self.r.randint(0, 2)):
             k = self.r.random()
@@ -403,7 +409,7 @@ class Gen:
                 self.fns += 1
                 stmts += ["fn", f"f{self.fns}", "(", ")", "{", "}"]
         tail = self.stmt_expr(d - 1) if self.chance(0.8) else []
-        return self.frag("block", ["{"] + stmts + tail + ["}"], 0.15)
+        return ["{"] + stmts + tail + ["}"]
 
     def stmt_expr(self, d):
         # At the start of a statement a block-like expression ends the
@@ -457,7 +463,9 @@ class Gen:
         if k < 0.6:
             pre = self.pick([[], [], ["unsafe"], ["const"], ["async"],
                              ["async", "move"], ["'l", ":"]])
-            return pre + self.block(d)
+            # Only a bare block may be a `$b:block` fragment.
+            return pre + (self.block(d) if not pre else
+                          self.block_tokens(d))
         if k < 0.64:
             out = ["if"] + self.cond(d) + self.block(d)
             while self.chance(0.4):
@@ -494,7 +502,8 @@ class Gen:
             out += (["||"] if not params and self.chance(0.5) else
                     ["|"] + self.sep(params, ",", 0.1) + ["|"])
             if self.chance(0.3):
-                return out + ["->"] + self.ty(d - 1) + self.block(d - 1)
+                # A `$b:block` cannot be the body here.
+                return out + ["->"] + self.ty(d - 1) + self.block_tokens(d - 1)
             return out + self.expr(d - 1)
         if k < 0.84:
             o, c = self.pick([("(", ")"), ("[", "]"), ("{", "}")])
@@ -504,11 +513,13 @@ class Gen:
             fields = []
             for _ in range(self.r.randint(0, 2)):
                 f = [self.pick(["x", "y", "0"])]
-                if self.chance(0.8):
+                if f[0] == "0" or self.chance(0.8):  # `x` alone is shorthand
                     f += [":"] + self.expr(d - 1)
                 fields.append(f)
-            out = [self.pick(["S", "a::S", "Self"]), "{"] + self.sep(fields)
-            if self.chance(0.2):
+            base = self.chance(0.2)
+            out = [self.pick(["S", "a::S", "Self"]), "{"] + \
+                self.sep(fields, ",", 0 if base else 0.3)
+            if base:
                 out += ([","] if fields else []) + [".."] + self.expr(d - 1)
             return out + ["}"]
         if k < 0.92:
@@ -553,7 +564,12 @@ class Gen:
 
     def expr(self, d):
         a = self.atom(d)
-        if a[0] == "..":  # a range without a start takes nothing after it
+        # A range without a start, a jump or a closure takes in all that
+        # follows: nothing is put after them.
+        if a[0] in ("..", "return", "break", "continue", "yield", "|",
+                    "||", "move") or a[:2] in (["async", "|"],
+                                                ["async", "||"],
+                                                ["async", "move"]):
             return self.frag("expr", a, 0.15)
         e = self.postfix(a, d)
         if e and e[-1] in ("u8", "isize", "i64", "T"):

@@ -586,7 +586,8 @@ private:
         if (tk.kind == TELVANE_OPEN)
             return tk.delimiter == TELVANE_PAREN ||
                    tk.delimiter == TELVANE_NONE ||
-                   (tk.delimiter == TELVANE_BRACKET && in_.partner(i) == i + 2 &&
+                   (tk.delimiter == TELVANE_BRACKET &&
+                    in_.partner(i) == i + 2 &&
                     in_.is_ident(i + 1, "const")); // `dyn [const] Tr`
         return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
                in_.is_punct(i, '~');
@@ -629,7 +630,8 @@ private:
                 if (t >= end_)
                     expected("type");
                 const telvane_token &tk = in_.at(t);
-                if (tk.kind == TELVANE_OPEN && tk.delimiter == TELVANE_BRACKET &&
+                if (tk.kind == TELVANE_OPEN &&
+                    tk.delimiter == TELVANE_BRACKET &&
                     in_.partner(t) == t + 2 && in_.is_ident(t + 1, "const")) {
                     bump(3); // the bound modifier `[const]`
                 } else if (tk.kind == TELVANE_OPEN) {
@@ -965,7 +967,8 @@ private:
                         if (c == '&' && ident("mut")) // `&mut x`
                             bump();
                         operand = true;
-                    } else if (c == '#' && in_.is_open(t + 1, TELVANE_BRACKET)) {
+                    } else if (c == '#' &&
+                               in_.is_open(t + 1, TELVANE_BRACKET)) {
                         bump(); // an attribute on the operand
                         skip_group();
                         operand = true;
@@ -985,17 +988,15 @@ private:
                         w == "while" || w == "unsafe" || w == "const" ||
                         w == "for") {
                         block_form();
-                    } else if (w == "break" || w == "return" ||
-                               w == "yield" || w == "continue" ||
-                               w == "become") {
+                    } else if (w == "break" || w == "return" || w == "yield" ||
+                               w == "continue" || w == "become") {
                         bump(); // then a label, an operand or neither
                         if (w == "break" || w == "continue")
                             if (lifetime())
                                 bump(2);
                         // `continue` takes no operand: `continue << 1`.
                         operand = w != "continue" && operand_follows();
-                    } else if ((w == "async" || w == "move" ||
-                                w == "static") &&
+                    } else if ((w == "async" || w == "move" || w == "static") &&
                                closure_or_block_follows(t + 1)) {
                         // `async { }`, `move |x| x`, `async move || 1`
                         bump();

@@ -49,6 +49,8 @@ const FormCase kAccepted[] = {
      " { a: u8 }",
      {"a"}},
     {"struct S where T: A + { a: u8 }", {"a"}},
+    // `impl` with no bounds (refused only after parsing).
+    {"struct S { a: impl, b: Box<impl>, c: impl }", {"a", "b", "c"}},
     // Where predicates on `+` types, one led by a lifetime.
     {"struct S where dyn A + Send: Sized, '_ + Tr: X, 'a: 'b, { a: u8 }",
      {"a"}},
@@ -79,8 +81,9 @@ const FormCase kAccepted[] = {
     // attributes on operands, `&&mut`.
     {"enum E { A = break, B = return 1, C = continue 'a, D = yield,"
      " E = 'a: loop { break 'a 1 }, F = for x in y {}, G = (..)?,"
-     " H = return #[a] x, I = &&mut x, J = continue != 1, K = .., L = yield? }",
-     {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}},
+     " H = return #[a] x, I = &&mut x, J = continue != 1, K = .., L = yield?,"
+     " M = continue << 1 }",
+     {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"}},
 };
 
 TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
