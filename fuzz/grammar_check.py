@@ -224,6 +224,67 @@ def comparable(toks):
     return out
 
 
+SOURCE_TOKEN = re.compile(r'''\s*(?:
+    (?P<str>(?:br|cr|r)(?P<h>\#*)".*?"(?P=h) | (?:b|c)?"(?:[^"\\]|\\.)*")
+  | (?P<char>b?'(?:[^'\\]|\\u\{[0-9A-Fa-f]+\}|\\.)')
+  | (?P<life>'(?:r\#)?\w+)
+  | (?P<num>\d\w*(?:\.\d+(?:e\d+)?\w*)?)
+  | (?P<ident>(?:r\#)?[^\W\d]\w*)
+  | (?P<punct>\S))''', re.X | re.S)
+
+
+def source_tokens(text):
+    """A declaration's tokens as the compiler's proc_macro API spells them
+    (a lifetime is `'` and a name); no doc comments."""
+    out = []
+    pos = 0
+    text = text.rstrip()
+    while pos < len(text):
+        m = SOURCE_TOKEN.match(text, pos)
+        kind = next(k for k in ("str", "char", "life", "num", "ident",
+                                "punct") if m.group(k) is not None)
+        tok = m.group(kind)
+        out += ["'", tok[1:]] if kind == "life" else [tok]
+        pos = m.end()
+    return out
+
+
+def fragment_check(args, cases, workdir, tag):
+    """For declarations built by macro_rules!: the tokens the compiler hands
+    a derive, invisible groups included, must be those of the text given to
+    telvane-expand. Returns a list of (case, what differs)."""
+    def wrap(c):
+        return lambda t: f"#[derive(grammar_probe::Probe)]\n{t}"
+    ext = ["-Zunpretty=expanded", "--extern",
+           f"grammar_probe={args.probe_lib}"]
+    per, stray, out = rustc_batch(args.nightly, cases, workdir, tag, ext,
+                                  wrap, "extern crate grammar_probe;\n")
+    if not out.strip() and len(cases) > 1:
+        mid = len(cases) // 2
+        return (fragment_check(args, cases[:mid], workdir, tag + "a") +
+                fragment_check(args, cases[mid:], workdir, tag + "b"))
+    starts = [(m.start(), int(m.group(1)))
+              for m in re.finditer(r"^mod d(\d+) \{$", out, re.M)]
+    seen = {}
+    for m in re.finditer(r'const _: &str =\s*("(?:[^"\\]|\\.)*")', out,
+                         re.S):
+        mod = max((s for s in starts if s[0] < m.start()), default=None)
+        if mod is not None:
+            seen[mod[1]] = unescape(m.group(1))[1:-1].split("\x01")
+    diffs = []
+    for i, c in enumerate(cases):
+        ours = source_tokens(c.viewer_text())
+        if i not in seen:
+            if not per[i]:
+                diffs.append((c, "the compiler did not run the derive"))
+        elif seen[i] != ours:
+            k = next((k for k, (a, b) in enumerate(zip(seen[i], ours))
+                      if a != b), min(len(seen[i]), len(ours)))
+            diffs.append((c, f"derive input differs at token {k}: rustc "
+                             f"{seen[i][k:k + 6]}, ours {ours[k:k + 6]}"))
+    return diffs
+
+
 def normalize_ours(toks):
     """`stringify!(x)` is expanded by the compiler to the literal "x"."""
     out = []
@@ -345,6 +406,8 @@ def main():
     ap.add_argument("--nightly", help="nightly rustc for the expansion check")
     ap.add_argument("--derive-lib", help="the derive built by that rustc")
     ap.add_argument("--client-lib")
+    ap.add_argument("--probe-lib", help="fuzz/grammar_probe.rs, built by "
+                                        "the nightly rustc")
     ap.add_argument("--sample", type=int, default=300)
     ap.add_argument("--batch", type=int, default=400)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
@@ -352,7 +415,7 @@ def main():
                     help="declarations rustc refuses and ours accepts to "
                          "print in full")
     args = ap.parse_args()
-    for name in ("viewer", "derive_lib", "client_lib"):
+    for name in ("viewer", "derive_lib", "client_lib", "probe_lib"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
@@ -441,6 +504,23 @@ def main():
             print(f"\n{describe(c)} [{c.derive}]: {why}\n  "
                   f"{c.viewer_text()}")
         failed = failed or bool(diffs)
+        if args.probe_lib:
+            macro = [c for c in pool_cases if c.frags and
+                     "///" not in c.viewer_text() and
+                     "/**" not in c.viewer_text()][:args.sample]
+            chunks = [macro[i:i + args.batch]
+                      for i in range(0, len(macro), args.batch)]
+            fdiffs = []
+            with cf.ThreadPoolExecutor(args.jobs) as pool:
+                for d in pool.map(lambda b: fragment_check(
+                        args, b[1], workdir, f"f{b[0]}"), enumerate(chunks)):
+                    fdiffs += d
+            print(f"\nfragments: {len(macro)} declarations built by "
+                  f"macro_rules!; derive input different from the text "
+                  f"given to telvane-expand: {len(fdiffs)}")
+            for c, why in fdiffs[:args.show]:
+                print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")
+            failed = failed or bool(fdiffs)
     else:
         print("\nexpansion: skipped (needs a nightly rustc and the derive "
               "built by it)")

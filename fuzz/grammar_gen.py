@@ -760,6 +760,11 @@ class Case:
         """The tokens a derive is handed for this declaration."""
         def frag(f):
             inner = f.text(frag)
+            # A fragment that is just another one passed on keeps one
+            # group, as the compiler does.
+            if len(f.tokens) == 1 and isinstance(f.tokens[0], Frag) and \
+                    f.tokens[0].kind in Frag.WRAPPED:
+                return inner
             if f.kind in Frag.WRAPPED:
                 return OPEN + " " + inner + " " + CLOSE
             return inner
