@@ -5,14 +5,21 @@ macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
 declarations per rustc run, each in its own module, and to this crate's
 parser through telvane-expand. A declaration is accepted by rustc when no
 error other than a feature gate (E0658, which is checked only after the
-derives have run) points into its lines; errors that point nowhere make the
-batch be split and run again.
+derives have run) points into its lines. Errors that point nowhere, or a
+run that stops before the refused sentinel at its end, make the batch be
+split and run again. A declaration rustc refuses still reaches a derive
+(the compiler recovers and expands), but the build fails on rustc's own
+error whatever the derive answers; only the other disagreement fails here.
 
 Expansion: a sample of the declarations both accept, compiled by nightly
 rustc with the derive applied (-Zunpretty=expanded, which stops after
 expansion, so generated code that would not type-check still prints); the
 impl it prints must equal, token for token, what telvane-expand prints for
 the same declaration, and a derive failure must carry the same message.
+
+Fragments: for declarations built by macro_rules!, a probe derive
+(grammar_probe.rs) reports the tokens the compiler hands it; they must be
+the tokens of the text given to telvane-expand, invisible groups included.
 
   python3 fuzz/grammar_check.py --viewer build/gcc/telvane-expand \\
       --derive-lib target/.../libtelvane_derive.so [N] [--seed S]

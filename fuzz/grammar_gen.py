@@ -8,10 +8,12 @@ invisible groups; those are written for the viewer as U+27E6 ... U+27E7,
 the lexer's notation for them.
 
 Each case gives:
-  rustc_text(wrap)  the source for rustc; `wrap` turns the item's own token
-                    text into what surrounds it (a checking macro, a derive)
-  viewer_text       the tokens a derive is handed, for telvane-expand
-  kind              "struct", "enum" or "union"
+  rustc_text(wrap, name)  the source for rustc, in a module `name`; `wrap`
+                          puts the item's own text where it goes (inside a
+                          checking macro, after a derive attribute)
+  viewer_text()           the tokens a derive is handed, for telvane-expand
+  kind                    "struct", "enum" or "union"
+  mutation                the near-miss made, or None
 """
 
 import random
@@ -572,8 +574,6 @@ class Gen:
                                                 ["async", "move"]):
             return self.frag("expr", a, 0.15)
         e = self.postfix(a, d)
-        if e and e[-1] in ("u8", "isize", "i64", "T"):
-            pass
         compared = False
         while d > 0 and self.chance(0.3):
             if self.chance(0.15):
