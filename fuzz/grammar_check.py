@@ -31,6 +31,7 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -418,6 +419,8 @@ def main():
     ap.add_argument("--sample", type=int, default=300)
     ap.add_argument("--batch", type=int, default=400)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--keep", action="store_true",
+                    help="keep the files given to rustc")
     ap.add_argument("--show", type=int, default=3,
                     help="declarations rustc refuses and ours accepts to "
                          "print in full")
@@ -428,6 +431,16 @@ def main():
 
     cases = [grammar_gen.Case(args.seed, i) for i in range(args.n)]
     workdir = tempfile.mkdtemp(prefix="grammar-check-")
+    try:
+        return check(args, cases, workdir)
+    finally:
+        if args.keep:
+            print(f"\nbatch files kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+def check(args, cases, workdir):
     with cf.ThreadPoolExecutor(args.jobs) as pool:
         ours = list(pool.map(lambda c: ours_accepts(args.viewer, c), cases,
                              chunksize=16))
