@@ -41,6 +41,64 @@ void Parser::block_form() {
     }
 }
 
+// Whether a closure's `|`, `move` or a block follows `async`, `move` or
+// `static`, which otherwise are names (a 2015-edition `async`).
+bool Parser::closure_or_block_follows(uint32_t i) const {
+    return i < end_ &&
+           (in_.is_punct(i, '|') || in_.is_open(i, TELVANE_BRACE) ||
+            in_.is_open(i, TELVANE_NONE) || in_.is_ident(i, "move"));
+}
+
+// Whether the next token can begin an operand, for what may stand
+// without one: `..`, `return`, `break`.
+bool Parser::operand_follows() {
+    uint32_t t = peek();
+    if (t >= end_)
+        return false;
+    switch (in_.kind(t)) {
+    case TELVANE_LITERAL:
+    case TELVANE_OPEN: return true;
+    case TELVANE_IDENT: return in_.text(t) != "as";
+    case TELVANE_PUNCT: {
+        char c = static_cast<char>(in_.at(t).value);
+        // Not `!=`, `-=`, `<=` ...: those are operators after an operand
+        // that was left out.
+        if (in_.is_joint(t) && in_.is_punct(t + 1, '='))
+            return false;
+        return c == '-' || c == '!' || c == '*' || c == '&' || c == '|' ||
+               c == '<' || c == '\'' || c == '#' || op(':', ':') ||
+               op('.', '.');
+    }
+    default: return false;
+    }
+}
+
+// A closure's parameters and return type: what is left is its body,
+// the operand that follows, so closures nest without recursion. With
+// a return type the body is a block.
+void Parser::closure_head() {
+    if (op('|', '|')) {
+        bump(2);
+    } else {
+        bump();
+        while (!punct('|')) {
+            if (at_end())
+                expected("`|`");
+            if (in_.kind(peek()) == TELVANE_OPEN)
+                skip_group();
+            else
+                bump();
+        }
+        bump();
+    }
+    if (op('-', '>')) {
+        bump(2);
+        type(true);
+        if (!group(TELVANE_BRACE))
+            expected("`{`");
+    }
+}
+
 // Steps over one expression; stops at `,` or at the first token that
 // cannot continue it.
 Range Parser::expression() {
@@ -67,14 +125,27 @@ Range Parser::expression() {
             } else if (tk.kind == TELVANE_PUNCT) {
                 char c = static_cast<char>(tk.value);
                 if (c == '<') { // `<T as Trait>::CONST`
-                    type(false);
+                    type(false, true);
                 } else if (op(':', ':')) {
                     bump(2);
                     operand = true;
                 } else if (op('.', '.')) { // `..` or `..end`
-                    operand = !(operator_token() && at_expression_end());
+                    operand = !(operator_token() && !operand_follows());
                 } else if (c == '-' || c == '!' || c == '*' || c == '&') {
                     bump();
+                    if (c == '&' && ident("mut")) // `&mut x`
+                        bump();
+                    operand = true;
+                } else if (c == '#' && in_.is_open(t + 1, TELVANE_BRACKET)) {
+                    bump(); // an attribute on the operand
+                    skip_group();
+                    operand = true;
+                } else if (c == '|') {
+                    closure_head();
+                    operand = true;
+                } else if (c == '\'' && in_.is_ident(t + 1) &&
+                           in_.is_punct(t + 2, ':')) { // a label
+                    bump(3);
                     operand = true;
                 } else {
                     expected("expression");
@@ -82,8 +153,21 @@ Range Parser::expression() {
             } else {
                 Text w = in_.text(t);
                 if (w == "if" || w == "match" || w == "loop" || w == "while" ||
-                    w == "unsafe" || w == "const") {
+                    w == "unsafe" || w == "const" || w == "for") {
                     block_form();
+                } else if (w == "break" || w == "return" || w == "yield" ||
+                           w == "continue" || w == "become") {
+                    bump(); // then a label, an operand or neither
+                    if (w == "break" || w == "continue")
+                        if (lifetime())
+                            bump(2);
+                    // `continue` takes no operand: `continue << 1`.
+                    operand = w != "continue" && operand_follows();
+                } else if ((w == "async" || w == "move" || w == "static") &&
+                           closure_or_block_follows(t + 1)) {
+                    // `async { }`, `move |x| x`, `async move || 1`
+                    bump();
+                    operand = true;
                 } else if (is_name(w) || is_path_keyword(w) || w == "true" ||
                            w == "false") {
                     bump();
@@ -107,10 +191,16 @@ Range Parser::expression() {
             }
             if (op(':', ':')) {
                 bump(2);
-                if (punct('<'))
+                if (punct('<')) {
                     type(false); // turbofish
-                else
-                    expect_name("path segment");
+                } else {
+                    uint32_t seg = peek();
+                    if (seg >= end_ || !in_.is_ident(seg) ||
+                        !(is_name(in_.text(seg)) ||
+                          is_path_keyword(in_.text(seg))))
+                        expected("path segment");
+                    bump();
+                }
                 path = true;
             } else if (c == '.' && !op('.', '.')) {
                 bump();

@@ -14,6 +14,8 @@ void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
         FieldDecl f;
         f.attributes = p.attributes();
         f.visibility = p.visibility();
+        if (p.ident("unsafe")) // an unsafe field
+            p.bump();
         f.name = p.expect_name("field name");
         p.expect_punct(':', "`:`");
         f.type = p.type(true);

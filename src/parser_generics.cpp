@@ -43,12 +43,12 @@ Range Parser::generics() {
             expect_name("generic parameter");
             if (single_colon()) {
                 bump();
-                if (!punct(',') && !punct('>'))
+                if (!punct(',') && !punct('>') && !punct('='))
                     type(true);
             }
             if (punct('=')) {
                 bump();
-                type(false);
+                type(true); // `T = dyn A + B`
             }
         }
         if (punct('>'))
@@ -75,17 +75,13 @@ void Parser::const_argument() {
     }
 }
 
-// `for<'a, 'b>`
+// `for<'a, 'b>`; the compiler's parser takes any generic parameters
+// there (`for<T: Tr>`, refused only later).
 void Parser::lifetime_binder() {
     bump(); // `for`
-    expect_punct('<', "`<`");
-    while (!punct('>')) {
-        lifetime_token();
-        if (punct('>'))
-            break;
-        expect_punct(',', "`,` or `>`");
-    }
-    bump();
+    if (!punct('<'))
+        expected("`<`");
+    generics();
 }
 
 bool Parser::at_where_end() {
@@ -99,10 +95,14 @@ Range Parser::where_clause() {
     while (!at_where_end()) {
         if (ident("for"))
             lifetime_binder();
+        uint32_t start = pos_;
         if (lifetime())
             bump(2);
-        else
-            type(false);
+        // Not `'a:`: a type, `dyn A + B` and `'a + Tr` too.
+        if (pos_ == start || !single_colon()) {
+            pos_ = start;
+            type(true);
+        }
         if (!single_colon())
             expected("`:`");
         bump();

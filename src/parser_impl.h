@@ -168,11 +168,15 @@ private:
 
     // The type walker (parser_type.cpp).
     bool starts_dyn_bound(uint32_t i) const;
-    Range type(bool plus);
+    bool bounds_end();
+    Range type(bool plus, bool in_expression = false);
 
     // The expression walker (parser_expr.cpp).
     bool operator_token();
     bool at_expression_end() { return at_end() || punct(',') || punct(';'); }
+    bool closure_or_block_follows(uint32_t i) const;
+    bool operand_follows();
+    void closure_head();
     void block_form();
     Range expression();
 

@@ -18,33 +18,57 @@ bool Parser::starts_dyn_bound(uint32_t i) const {
     if (tk.kind == TELVANE_IDENT)
         return true;
     if (tk.kind == TELVANE_OPEN)
-        return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE;
+        return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE ||
+               (tk.delimiter == TELVANE_BRACKET && in_.partner(i) == i + 2 &&
+                in_.is_ident(i + 1, "const")); // `dyn [const] Tr`
     return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
            in_.is_punct(i, '~');
 }
 
+// Whether no bound follows in a bound list: `T: A +,`, `dyn A + {`.
+bool Parser::bounds_end() {
+    return at_end() || punct(',') || punct('>') || punct('=') || punct(';') ||
+           single_colon() || group(TELVANE_BRACE);
+}
+
 // Steps over one type (with `plus`, a `+`-joined list of bounds). Stops
-// at the first token at angle depth 0 that cannot continue it.
-Range Parser::type(bool plus) {
+// at the first token at angle depth 0 that cannot continue it. A path
+// in an expression (`<T>::X < 3`) takes generic arguments only after
+// `::`, and `(` after it is a call.
+Range Parser::type(bool plus, bool in_expression) {
     enum class S { Type, Segment, AfterSegment, AfterFn, AfterAngle, After };
     Range r;
     r.begin = peek();
-    uint32_t depth = 0; // open `<` of generic arguments or qualified paths
+    uint32_t depth = 0;      // open `<` of generic arguments or qualified paths
+    bool fn_pointer = false; // the last `(...)` is a `fn` type's
+    bool arrow = false;      // the type is the return type of `Fn(..)`
+    // At this depth a `Fn(..) -> R` return type is being read: once R
+    // is complete, `::` goes on with the path `Fn(..)` began.
+    uint32_t sugar_depth = UINT32_MAX;
     S s = S::Type;
     for (;;) {
         switch (s) {
         case S::Type: {
+            bool returns = arrow;
+            arrow = false;
             uint32_t t = peek();
             if (t >= end_)
                 expected("type");
             const telvane_token &tk = in_.at(t);
-            if (tk.kind == TELVANE_OPEN) {
+            if (tk.kind == TELVANE_OPEN && tk.delimiter == TELVANE_BRACKET &&
+                in_.partner(t) == t + 2 && in_.is_ident(t + 1, "const")) {
+                bump(3); // the bound modifier `[const]`
+            } else if (tk.kind == TELVANE_OPEN) {
                 // A block is a const argument, valid only inside `<>`.
                 if (tk.delimiter == TELVANE_BRACE && depth == 0)
                     expected("type");
                 bool fragment = tk.delimiter == TELVANE_NONE;
                 pos_ = in_.partner(t) + 1;
-                s = fragment ? S::AfterSegment : S::After;
+                // After `Fn(A) -> [B]`, `::` goes on with the path
+                // `Fn(A)` began.
+                s = fragment  ? S::AfterSegment
+                    : returns ? S::AfterAngle
+                              : S::After;
             } else if (tk.kind == TELVANE_LITERAL) {
                 if (depth == 0)
                     expected("type");
@@ -88,8 +112,19 @@ Range Parser::type(bool plus) {
                 Text w = in_.text(t);
                 // A `dyn` no bound follows is a 2015-edition type
                 // name, taken as a path below.
-                if ((w == "dyn" && starts_dyn_bound(t + 1)) || w == "impl" ||
-                    w == "unsafe") {
+                // `const` and `async` before a bound are its modifiers
+                // (`T: const Tr`, `F: async Fn()`).
+                if (w == "impl") {
+                    bump();
+                    if (bounds_end()) // no bounds: refused after parsing
+                        s = S::After;
+                } else if ((w == "dyn" && starts_dyn_bound(t + 1)) ||
+                           w == "const" ||
+                           (w == "unsafe" && (in_.is_ident(t + 1, "fn") ||
+                                              in_.is_ident(t + 1, "extern"))) ||
+                           (w == "async" &&
+                            (in_.is_ident(t + 1) ||
+                             in_.is_open(t + 1, TELVANE_NONE)))) {
                     bump();
                 } else if (w == "extern") {
                     bump();
@@ -102,6 +137,7 @@ Range Parser::type(bool plus) {
                     if (!group(TELVANE_PAREN))
                         expected("`(`");
                     skip_group();
+                    fn_pointer = true;
                     s = S::AfterFn;
                 } else if ((w == "true" || w == "false") && depth > 0) {
                     bump(); // a const argument, as a literal is
@@ -121,6 +157,10 @@ Range Parser::type(bool plus) {
                 bump();
                 ++depth;
                 s = S::Type;
+            } else if (t < end_ && in_.is_open(t, TELVANE_PAREN)) {
+                skip_group(); // `Fn::(A)`
+                fn_pointer = false;
+                s = S::AfterFn;
             } else if (t < end_ && in_.is_ident(t) &&
                        (is_name(in_.text(t)) || is_path_keyword(in_.text(t)))) {
                 bump();
@@ -134,12 +174,15 @@ Range Parser::type(bool plus) {
             if (op(':', ':')) {
                 bump(2);
                 s = S::Segment;
-            } else if (punct('<')) {
+            } else if (punct('<') && !op('<', '=') && // not `<=`
+                       !(in_expression && depth == 0)) {
                 bump();
                 ++depth;
                 s = S::Type;
-            } else if (group(TELVANE_PAREN)) { // `Fn(A) -> B`
+            } else if (group(TELVANE_PAREN) &&
+                       !(in_expression && depth == 0)) { // `Fn(A) -> B`
                 skip_group();
+                fn_pointer = false;
                 s = S::AfterFn;
             } else if (punct('!') && !op('!', '=')) { // a type macro
                 bump();
@@ -154,7 +197,13 @@ Range Parser::type(bool plus) {
         case S::AfterFn:
             if (op('-', '>')) {
                 bump(2);
+                arrow = !fn_pointer;
+                if (arrow)
+                    sugar_depth = depth;
                 s = S::Type;
+            } else if (op(':', ':') && !fn_pointer) { // `A(B)::C`
+                bump(2);
+                s = S::Segment;
             } else {
                 s = S::After;
             }
@@ -168,13 +217,22 @@ Range Parser::type(bool plus) {
             }
             break;
         case S::After:
-            if (depth > 0) {
+            if (depth == sugar_depth && op(':', ':')) {
+                bump(2);
+                sugar_depth = UINT32_MAX;
+                s = S::Segment;
+            } else if (depth > 0) {
                 if (punct('>')) {
                     bump();
                     --depth;
                     s = S::AfterAngle;
-                } else if (punct(',') || punct('=') || punct('+') ||
-                           single_colon() || ident("as")) {
+                } else if (punct('+')) {
+                    bump();
+                    // `A<Item: B +>`: a bound list may end in `+`.
+                    if (!punct(',') && !punct('>') && !ident("as"))
+                        s = S::Type;
+                } else if (punct(',') || punct('=') || single_colon() ||
+                           ident("as")) {
                     bump();
                     s = S::Type;
                 } else {
@@ -182,6 +240,11 @@ Range Parser::type(bool plus) {
                 }
             } else if (plus && punct('+')) {
                 bump();
+                // A bound list may end in `+`: `T: A +,`, `dyn A + {`.
+                if (bounds_end()) {
+                    r.end = pos_;
+                    return r;
+                }
                 s = S::Type;
             } else {
                 r.end = pos_;

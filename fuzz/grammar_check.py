@@ -1,0 +1,551 @@
+"""Generated declarations against the compiler itself.
+
+Acceptance: every declaration goes to rustc's parser through a checking
+macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
+declarations per rustc run, each in its own module, and to this crate's
+parser through telvane-expand. A declaration is accepted by rustc when no
+error other than a feature gate (E0658, which is checked only after the
+derives have run) points into its lines. Errors that point nowhere, or a
+run that stops before the refused sentinel at its end, make the batch be
+split and run again. A declaration rustc refuses still reaches a derive
+(the compiler recovers and expands), but the build fails on rustc's own
+error whatever the derive answers; only the other disagreement fails here.
+
+Expansion: a sample of the declarations both accept, compiled by nightly
+rustc with the derive applied (-Zunpretty=expanded, which stops after
+expansion, so generated code that would not type-check still prints); the
+impl it prints must equal, token for token, what telvane-expand prints for
+the same declaration, and a derive failure must carry the same message.
+
+Fragments: for declarations built by macro_rules!, a probe derive
+(grammar_probe.rs) reports the tokens the compiler hands it; they must be
+the tokens of the text given to telvane-expand, invisible groups included.
+
+  python3 fuzz/grammar_check.py --viewer build/gcc/telvane-expand \\
+      --derive-lib target/.../libtelvane_derive.so [N] [--seed S]
+"""
+
+import argparse
+import concurrent.futures as cf
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import grammar_gen  # noqa: E402
+
+PARSE_FAILURE = "called `Result::unwrap()` on an `Err` value: ParseError"
+CHK = "macro_rules! chk { ($i:item) => {}; }\n"
+
+
+# ---- our side
+
+def viewer(exe, derive, text):
+    """(status, stdout, stderr) of telvane-expand on `text`."""
+    p = subprocess.run([exe, "--derive", derive], input=text.encode(),
+                       capture_output=True)
+    return p.returncode, p.stdout.decode(), p.stderr.decode().rstrip("\n")
+
+
+def ours_accepts(exe, case):
+    status, _, err = viewer(exe, "EncodeLabelValue", case.viewer_text())
+    if status == 0:
+        return True, ""
+    if status == 1 and not err.startswith(PARSE_FAILURE):
+        return True, ""
+    return False, err
+
+
+# ---- rustc's side
+
+def error_lines(diag):
+    """Source lines the error points at: its primary spans and, for spans
+    inside a macro's expansion, the call sites."""
+    lines = []
+    for sp in diag.get("spans", []):
+        if not sp.get("is_primary"):
+            continue
+        while sp is not None:
+            lines.append(sp["line_start"])
+            exp = sp.get("expansion")
+            sp = exp["span"] if exp else None
+    return lines
+
+
+def rustc_batch(rustc, cases, workdir, tag, extra_args=(), wrap=None,
+                prelude=CHK, sentinel=False):
+    """Runs rustc over `cases` in one file; returns (per-case list of error
+    diagnostics, unattributed diagnostics, stdout)."""
+    wrap = wrap or (lambda c: (lambda t: "chk! { " + t + " }"))
+    parts = [prelude]
+    line = prelude.count("\n") + 1
+    ranges = []
+    for i, c in enumerate(cases):
+        text = c.rustc_text(wrap(c), f"d{i}")
+        n = text.count("\n")
+        ranges.append((line, line + n - 1))
+        parts.append(text)
+        line += n
+    if sentinel:
+        # Refused for sure: when its error is missing, rustc stopped early
+        # and what came before it is unknown.
+        parts.append("mod sentinel {\nchk! { struct }\n}\n")
+        ranges.append((line, line + 2))
+    path = os.path.join(workdir, f"{tag}.rs")
+    with open(path, "w") as f:
+        f.write("".join(parts))
+    cmd = [rustc, "--edition", "2021", "--crate-type", "lib",
+           "--error-format=json", "--crate-name", f"g_{tag}",
+           "-o", os.path.join(workdir, f"{tag}.out"), *extra_args, path]
+    p = subprocess.run(cmd, capture_output=True, cwd=workdir)
+    per = [[] for _ in ranges]
+    stray = []
+    for raw in p.stderr.decode(errors="replace").splitlines():
+        try:
+            d = json.loads(raw)
+        except ValueError:
+            stray.append({"message": raw})
+            continue
+        if d.get("level") not in ("error", "error: internal compiler error"):
+            continue
+        if d.get("message", "").startswith("aborting due to"):
+            continue
+        hit = None
+        for ln in error_lines(d):
+            for i, (a, b) in enumerate(ranges):
+                if a <= ln <= b:
+                    hit = i
+                    break
+            if hit is not None:
+                break
+        if hit is None:
+            stray.append(d)
+        else:
+            per[hit].append(d)
+    out = p.stdout.decode(errors="replace")
+    if "-Zunpretty=expanded" in extra_args:
+        # With -o the printed crate goes to that file.
+        try:
+            with open(os.path.join(workdir, f"{tag}.out"),
+                      encoding="utf-8", errors="replace") as f:
+                out = f.read()
+        except OSError:
+            out = ""
+    return per, stray, out
+
+
+def rustc_verdicts(rustc, cases, workdir, tag):
+    """Per case: (accepted, first error message)."""
+    per, stray, _ = rustc_batch(rustc, cases, workdir, tag,
+                                ["--emit", "metadata"], sentinel=True)
+    stopped = not per.pop()
+    if stopped and len(cases) == 1:
+        # This declaration makes rustc stop at once: refused.
+        stray.append({"message": "rustc stopped early"})
+    if (stray or stopped) and len(cases) > 1:
+        mid = len(cases) // 2
+        return (rustc_verdicts(rustc, cases[:mid], workdir, tag + "a") +
+                rustc_verdicts(rustc, cases[mid:], workdir, tag + "b"))
+    if stray:
+        per[0] += stray
+    out = []
+    for errs in per:
+        errs = [e for e in errs if (e.get("code") or {}).get("code") !=
+                "E0658"]
+        out.append((not errs, errs[0]["message"] if errs else ""))
+    return out
+
+
+# ---- token comparison of expansions
+
+TOKEN = re.compile(r'''\s*(?:
+    (?P<str>"(?:[^"\\]|\\.)*")
+  | (?P<ident>(?:r\#)?[^\W\d]\w*)
+  | (?P<num>\d[\w.]*)
+  | (?P<punct>\S))''', re.X | re.S)
+
+
+def tokens(text):
+    out = []
+    pos = 0
+    text = text.rstrip()
+    while pos < len(text):
+        m = TOKEN.match(text, pos)
+        if not m:
+            break
+        out.append(m.group(m.lastgroup))
+        pos = m.end()
+    return out
+
+
+KEYWORDS = set("""as break const continue crate else enum extern false fn for
+if impl in let loop match mod move mut pub ref return self Self static struct
+super trait true type unsafe use where while async await dyn abstract become
+box do final macro override priv typeof unsized virtual yield try gen
+_""".split())
+
+
+def unescape(lit):
+    """A string literal's value: the printer escapes what the source did
+    not (`"\\u{e9}"` for `"é"`)."""
+    body = lit[1:-1]
+    out = []
+    i = 0
+    simple = {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\",
+              "'": "'", '"': '"'}
+    while i < len(body):
+        ch = body[i]
+        if ch != "\\":
+            out.append(ch)
+            i += 1
+            continue
+        nxt = body[i + 1]
+        if nxt == "u":
+            end = body.index("}", i)
+            out.append(chr(int(body[i + 3:end], 16)))
+            i = end + 1
+        elif nxt == "x":
+            out.append(chr(int(body[i + 2:i + 4], 16)))
+            i += 4
+        else:
+            out.append(simple.get(nxt, nxt))
+            i += 2
+    return '"' + "".join(out) + '"'
+
+
+def comparable(toks):
+    """Spelling the printer may change without changing the token: string
+    escapes, and `r#` on a name that is not a keyword (the compiler's
+    printer drops it; it is the same identifier)."""
+    out = []
+    for t in toks:
+        if t.startswith('"'):
+            t = unescape(t)
+        elif t.startswith("r#") and t[2:] not in KEYWORDS:
+            t = t[2:]
+        out.append(t)
+    return out
+
+
+SOURCE_TOKEN = re.compile(r'''\s*(?:
+    (?P<str>(?:br|cr|r)(?P<h>\#*)".*?"(?P=h) | (?:b|c)?"(?:[^"\\]|\\.)*")
+  | (?P<char>b?'(?:[^'\\]|\\u\{[0-9A-Fa-f]+\}|\\.)')
+  | (?P<life>'(?:r\#)?\w+)
+  | (?P<num>\d\w*(?:\.\d+(?:e\d+)?\w*)?)
+  | (?P<ident>(?:r\#)?[^\W\d]\w*)
+  | (?P<punct>\S))''', re.X | re.S)
+
+
+def source_tokens(text):
+    """A declaration's tokens as the compiler's proc_macro API spells them
+    (a lifetime is `'` and a name); no doc comments."""
+    out = []
+    pos = 0
+    text = text.rstrip()
+    while pos < len(text):
+        m = SOURCE_TOKEN.match(text, pos)
+        kind = next(k for k in ("str", "char", "life", "num", "ident",
+                                "punct") if m.group(k) is not None)
+        tok = m.group(kind)
+        out += ["'", tok[1:]] if kind == "life" else [tok]
+        pos = m.end()
+    return out
+
+
+def fragment_check(args, cases, workdir, tag):
+    """For declarations built by macro_rules!: the tokens the compiler hands
+    a derive, invisible groups included, must be those of the text given to
+    telvane-expand. Returns a list of (case, what differs)."""
+    def wrap(c):
+        return lambda t: f"#[derive(grammar_probe::Probe)]\n{t}"
+    ext = ["-Zunpretty=expanded", "--extern",
+           f"grammar_probe={args.probe_lib}"]
+    per, stray, out = rustc_batch(args.nightly, cases, workdir, tag, ext,
+                                  wrap, "extern crate grammar_probe;\n")
+    if not out.strip() and len(cases) > 1:
+        mid = len(cases) // 2
+        return (fragment_check(args, cases[:mid], workdir, tag + "a") +
+                fragment_check(args, cases[mid:], workdir, tag + "b"))
+    starts = [(m.start(), int(m.group(1)))
+              for m in re.finditer(r"^mod d(\d+) \{$", out, re.M)]
+    seen = {}
+    for m in re.finditer(r'const _: &str =\s*("(?:[^"\\]|\\.)*")', out,
+                         re.S):
+        mod = max((s for s in starts if s[0] < m.start()), default=None)
+        if mod is not None:
+            seen[mod[1]] = unescape(m.group(1))[1:-1].split("\x01")
+    diffs = []
+    for i, c in enumerate(cases):
+        ours = source_tokens(c.viewer_text())
+        if i not in seen:
+            if not per[i]:
+                diffs.append((c, "the compiler did not run the derive"))
+        elif seen[i] != ours:
+            k = next((k for k, (a, b) in enumerate(zip(seen[i], ours))
+                      if a != b), min(len(seen[i]), len(ours)))
+            diffs.append((c, f"derive input differs at token {k}: rustc "
+                             f"{seen[i][k:k + 6]}, ours {ours[k:k + 6]}"))
+    return diffs
+
+
+def normalize_ours(toks):
+    """`stringify!(x)` is expanded by the compiler to the literal "x"."""
+    out = []
+    i = 0
+    while i < len(toks):
+        if toks[i:i + 3] == ["stringify", "!", "("] and i + 4 < len(toks) \
+                and toks[i + 4] == ")":
+            out.append('"' + toks[i + 3] + '"')
+            i += 5
+        else:
+            out.append(toks[i])
+            i += 1
+    return out
+
+
+MODULE = re.compile(r"^mod d(\d+) \{$")
+IMPL = re.compile(r"^    impl telvane_client::encoding::EncodeLabel(Set|Value) ")
+
+
+def expanded_impls(text):
+    """Module number -> list of the derive impls printed in it."""
+    impls = {}
+    current = None
+    lines = text.split("\n")
+    i = 0
+    while i < len(lines):
+        m = MODULE.match(lines[i])
+        if m:
+            current = int(m.group(1))
+        elif IMPL.match(lines[i]) and current is not None:
+            j = i
+            while lines[j] != "    }":
+                j += 1
+            impls.setdefault(current, []).append("\n".join(lines[i:j + 1]))
+            i = j
+        i += 1
+    return impls
+
+
+def derive_message(diag):
+    for ch in diag.get("children", []):
+        msg = ch.get("message", "")
+        if msg.startswith("message: "):
+            return msg[len("message: "):]
+    return None
+
+
+def expansion_check(args, cases, workdir, tag):
+    """Returns a list of (case, what differs)."""
+    def wrap(c):
+        return lambda t: f"#[derive(telvane_derive::{c.derive})]\n{t}"
+    prelude = "extern crate telvane_derive;\n"
+    ext = ["-Zunpretty=expanded",
+           "--extern", f"telvane_derive={args.derive_lib}"]
+    if args.client_lib:
+        ext += ["--extern", f"telvane_client={args.client_lib}"]
+    per, stray, out = rustc_batch(args.nightly, cases, workdir, tag, ext,
+                                  wrap, prelude)
+    if not out.strip():
+        # An error before expansion finished stopped the whole run: find
+        # the declaration that causes it.
+        if len(cases) > 1:
+            mid = len(cases) // 2
+            return (expansion_check(args, cases[:mid], workdir, tag + "a") +
+                    expansion_check(args, cases[mid:], workdir, tag + "b"))
+        errs = [d["message"] for d in per[0] + stray]
+        if "proc-macro derive panicked" in errs:
+            return [(cases[0], f"rustc printed no expansion: {errs}")]
+        # Another macro in the declaration failed (a generated `m!(..)`
+        # in an expression) and the compiler printed nothing at all.
+        cases[0].unprintable = errs
+        return []
+    impls = expanded_impls(out)
+    diffs = []
+    for i, c in enumerate(cases):
+        status, printed, err = viewer(args.viewer, c.derive,
+                                      c.viewer_text())
+        panics = [derive_message(d) for d in per[i]
+                  if d["message"] == "proc-macro derive panicked"]
+        got = impls.get(i, [])
+        others = [d["message"] for d in per[i]
+                  if d["message"] != "proc-macro derive panicked"]
+        if not got and not panics and others and status in (0, 1):
+            # The compiler refused the item before the derive ran: the
+            # nightly that expands is stricter in places than the stable
+            # whose parser judged acceptance (`<dyn A + as Tr>::X`).
+            c.refused = others
+            continue
+        if status == 0:
+            want = normalize_ours(tokens(printed))
+            if panics or len(got) != 1:
+                diffs.append((c, f"viewer expands, rustc: {panics or got}"))
+            elif comparable(tokens(got[0])) != comparable(want):
+                diffs.append((c, "tokens differ:\n  rustc:  " +
+                              " ".join(tokens(got[0])) + "\n  viewer: " +
+                              " ".join(want)))
+        elif status == 1:
+            if panics != [err] or got:
+                diffs.append((c, f"viewer fails with {err!r}, rustc: "
+                                 f"{panics or got}"))
+        else:
+            diffs.append((c, f"viewer exit {status}: {err}"))
+    return diffs
+
+
+# ---- driver
+
+def describe(c):
+    return (f"case {c.index} ({c.kind}{', macro' if c.frags else ''}"
+            f"{', near-miss: ' + c.mutation if c.mutation else ''})")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("n", nargs="?", type=int, default=3000)
+    ap.add_argument("--seed", default="1")
+    ap.add_argument("--viewer", required=True)
+    ap.add_argument("--rustc", default="rustc")
+    ap.add_argument("--nightly", help="nightly rustc for the expansion check")
+    ap.add_argument("--derive-lib", help="the derive built by that rustc")
+    ap.add_argument("--client-lib")
+    ap.add_argument("--probe-lib", help="fuzz/grammar_probe.rs, built by "
+                                        "the nightly rustc")
+    ap.add_argument("--sample", type=int, default=300)
+    ap.add_argument("--batch", type=int, default=400)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--keep", action="store_true",
+                    help="keep the files given to rustc")
+    ap.add_argument("--show", type=int, default=3,
+                    help="declarations rustc refuses and ours accepts to "
+                         "print in full")
+    args = ap.parse_args()
+    for name in ("viewer", "derive_lib", "client_lib", "probe_lib"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+
+    cases = [grammar_gen.Case(args.seed, i) for i in range(args.n)]
+    workdir = tempfile.mkdtemp(prefix="grammar-check-")
+    try:
+        return check(args, cases, workdir)
+    finally:
+        if args.keep:
+            print(f"\nbatch files kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+def check(args, cases, workdir):
+    with cf.ThreadPoolExecutor(args.jobs) as pool:
+        ours = list(pool.map(lambda c: ours_accepts(args.viewer, c), cases,
+                             chunksize=16))
+        batches = [cases[i:i + args.batch]
+                   for i in range(0, len(cases), args.batch)]
+        theirs = []
+        for r in pool.map(lambda b: rustc_verdicts(
+                args.rustc, b[1], workdir, f"a{b[0]}"), enumerate(batches)):
+            theirs += r
+
+    both = neither = 0
+    we_reject, we_accept = [], []
+    for c, (o, oerr), (t, terr) in zip(cases, ours, theirs):
+        if o and t:
+            both += 1
+        elif not o and not t:
+            neither += 1
+        elif t:
+            we_reject.append((c, oerr))
+        else:
+            we_accept.append((c, terr))
+    print(f"seed {args.seed}: {args.n} declarations "
+          f"({sum(1 for c in cases if c.mutation)} near-misses, "
+          f"{sum(1 for c in cases if c.frags)} through macro_rules!)")
+    print(f"accepted both: {both} / rejected both: {neither} / "
+          f"disagreements: {len(we_reject) + len(we_accept)}")
+    print(f"  rustc accepts, ours rejects: {len(we_reject)}")
+    near = sum(1 for c, _ in we_accept if c.mutation)
+    print(f"  rustc rejects, ours accepts: {len(we_accept)} ({near} of them "
+          f"near-misses); rustc reports its own parse error for these, so "
+          f"the build fails whatever a derive does")
+    kinds = {}
+    for _, why in we_accept:
+        k = re.sub(r"`[^`]*`", "`..`", why)
+        kinds[k] = kinds.get(k, 0) + 1
+    for k, n in sorted(kinds.items(), key=lambda kv: -kv[1])[:5]:
+        print(f"    {n:6}  rustc: {k}")
+    # Every refusal of what rustc accepts is shown; of the others a few.
+    for c, why in we_reject + we_accept[:args.show]:
+        print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")
+
+    failed = bool(we_reject)
+    if args.nightly and args.derive_lib:
+        rng = random.Random(f"{args.seed}:sample")
+        pool_cases = [c for c, (o, _), (t, _) in zip(cases, ours, theirs)
+                      if o and t]
+        sample = rng.sample(pool_cases, min(args.sample, len(pool_cases)))
+        for c in sample:
+            # Mostly the derive that fits the shape; a share the other one,
+            # so failure messages are compared too.
+            fits = {"struct": "EncodeLabelSet", "enum": "EncodeLabelValue",
+                    "union": rng.choice(["EncodeLabelSet",
+                                         "EncodeLabelValue"])}[c.kind]
+            other = ("EncodeLabelValue" if fits == "EncodeLabelSet"
+                     else "EncodeLabelSet")
+            c.derive = other if rng.random() < 0.15 else fits
+        chunks = [sample[i:i + args.batch]
+                  for i in range(0, len(sample), args.batch)]
+        diffs = []
+        with cf.ThreadPoolExecutor(args.jobs) as pool:
+            for d in pool.map(lambda b: expansion_check(
+                    args, b[1], workdir, f"e{b[0]}"), enumerate(chunks)):
+                diffs += d
+        unprintable = [c for c in sample if getattr(c, "unprintable", None)]
+        expanded = sum(1 for c in sample
+                       if c.kind == "struct" and c.derive == "EncodeLabelSet"
+                       or c.kind == "enum" and c.derive == "EncodeLabelValue")
+        print(f"\nexpansion: {len(sample)} declarations through rustc "
+              f"with the derive ({expanded} of the shape the derive takes)"
+              f"; differences from telvane-expand: {len(diffs)}")
+        refused = [c for c in sample if getattr(c, "refused", None)]
+        if refused:
+            print(f"  not compared: {len(refused)}, refused by rustc before "
+                  f"the derive ran: " + "; ".join(
+                      f"case {c.index}: {c.refused[0]}" for c in refused[:5]))
+        if unprintable:
+            print(f"  not compared: {len(unprintable)}, rustc printed nothing"
+                  f" for an error of its own (first: "
+                  f"{unprintable[0].unprintable[:2]})")
+        for c, why in diffs[:args.show]:
+            print(f"\n{describe(c)} [{c.derive}]: {why}\n  "
+                  f"{c.viewer_text()}")
+        failed = failed or bool(diffs)
+        if args.probe_lib:
+            macro = [c for c in pool_cases if c.frags and
+                     "///" not in c.viewer_text() and
+                     "/**" not in c.viewer_text()][:args.sample]
+            chunks = [macro[i:i + args.batch]
+                      for i in range(0, len(macro), args.batch)]
+            fdiffs = []
+            with cf.ThreadPoolExecutor(args.jobs) as pool:
+                for d in pool.map(lambda b: fragment_check(
+                        args, b[1], workdir, f"f{b[0]}"), enumerate(chunks)):
+                    fdiffs += d
+            print(f"\nfragments: {len(macro)} declarations built by "
+                  f"macro_rules!; derive input different from the text "
+                  f"given to telvane-expand: {len(fdiffs)}")
+            for c, why in fdiffs[:args.show]:
+                print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")
+            failed = failed or bool(fdiffs)
+    else:
+        print("\nexpansion: skipped (needs a nightly rustc and the derive "
+              "built by it)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
