@@ -9,7 +9,7 @@
 //! `TARGET_CXX` or `CXX_<cross triple>` meant for the target is not read.
 //!
 //! The sources compile in one unit per job cargo allows (`NUM_JOBS`), at
-//! most one per source, at `-O1` (as fast as `-O2` at run time for about
+//! most two for every three sources, at `-O1` (as fast as `-O2` at run time for about
 //! half the compile time). Units compile side by side, one on the token
 //! this script holds and one more per token taken from cargo's jobserver,
 //! so the build never runs more compilers than cargo allows.
@@ -441,12 +441,14 @@ fn compile_failed(
     fail(&format!("{} failed on {}", shown, units[failed[0]].display()));
 }
 
-/// One unit per job cargo allows, at most one per source: a unit of
-/// several sources is a generated file including them, so the headers
-/// are parsed once per unit. Largest first, each source goes to the unit
-/// with the fewest bytes so far, so the units take about equally long.
+/// One unit per job cargo allows, at most two for every three sources: a
+/// unit of several sources is a generated file including them, so the
+/// headers are parsed and the compiler started once per unit. Largest
+/// first, each source goes to the unit with the fewest bytes so far, so
+/// the units take about equally long; with many jobs that pairs only the
+/// smaller sources, which then finish within the largest one's time.
 fn units(sources: &[PathBuf], jobs: usize, out_dir: &Path) -> Vec<PathBuf> {
-    let count = jobs.clamp(1, sources.len().max(1));
+    let count = jobs.clamp(1, ((sources.len() * 2 + 2) / 3).max(1));
     // Sizes are kept one up, so that 0 marks a source already placed.
     let mut sizes = Vec::new();
     for source in sources {
