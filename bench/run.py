@@ -9,7 +9,9 @@ interleaved in one invocation (A B A B ..., --rounds of them, at least 5):
 the median of the per-round ratios, with their min..max.
 
   a  clean `cargo build` of the derive crate alone, against an empty
-     proc-macro crate (the floor); with all cores and on 2 cores; then,
+     proc-macro crate (the floor); with all cores and on 2 cores, each as
+     built here and as a user gets it from a registry (no incremental
+     mode, no debug info for the proc macro); then,
      in builds of their own, where the derive crate's build goes: the
      --timings durations of compiling build.rs, running it and compiling
      the plug-in, and each C++ unit's compile time
@@ -201,7 +203,11 @@ def bench_a(args, results):
         fh.write("//! The floor: a proc-macro crate with nothing in it.\nextern crate proc_macro;\n")
     env = cargo_env()
 
-    def clean_build(cwd, target, extra, prefix):
+    # Built as a user gets it, from a registry: cargo compiles a dependency
+    # without incremental mode, and a proc macro without debug info.
+    as_dependency = cargo_env(CARGO_INCREMENTAL="0", CARGO_PROFILE_DEV_DEBUG="false")
+
+    def clean_build(cwd, target, extra, prefix, env):
         def go():
             shutil.rmtree(target, ignore_errors=True)
             cmd = prefix + ["cargo", "build", "-q", "--target-dir", target] + extra
@@ -210,12 +216,15 @@ def bench_a(args, results):
 
     for label, prefix, jobs in (("many", [], []),
                                 ("2 cores", ["taskset", "-c", "0,1"], ["-j", "2"])):
-        log("a: clean build, %s" % label)
-        derive = clean_build(args.derive_dir, os.path.join(base, "t-derive"),
-                             ["-p", "telvane-derive"] + jobs, prefix)
-        floor = clean_build(empty, os.path.join(base, "t-empty"), jobs, prefix)
-        derive()  # the first build of a session warms the file cache
-        results["a " + label] = interleave(args.rounds, "a " + label, derive, floor)
+        for mode, mode_env in (("", env), (", as a dependency", as_dependency)):
+            log("a: clean build, %s%s" % (label, mode))
+            derive = clean_build(args.derive_dir, os.path.join(base, "t-derive"),
+                                 ["-p", "telvane-derive"] + jobs, prefix, mode_env)
+            floor = clean_build(empty, os.path.join(base, "t-empty"), jobs, prefix,
+                                mode_env)
+            derive()  # the first build of a session warms the file cache
+            results["a " + label + mode] = interleave(args.rounds, "a " + label + mode,
+                                                      derive, floor)
         results["a parts " + label] = build_parts(args, os.path.join(base, "t-parts"),
                                                   prefix, jobs, env)
 
@@ -482,7 +491,7 @@ def report(args, results, started):
             r.cpu_span(fmt)))
 
     worst_a = None
-    for label in ("many", "2 cores"):
+    for label in ("many", "2 cores", "many, as a dependency", "2 cores, as a dependency"):
         key = "a " + label
         if key in results:
             row(key, "a. clean build, derive crate vs empty proc-macro crate, %s" % label,
