@@ -405,6 +405,20 @@ def describe(c):
             f"{', near-miss: ' + c.mutation if c.mutation else ''})")
 
 
+def in_batches(args, check, cases, workdir, prefix):
+    """What `check` reports for `cases`, run --batch at a time side by side,
+    each batch in files of its own."""
+    chunks = [cases[i:i + args.batch]
+              for i in range(0, len(cases), args.batch)]
+    found = []
+    with cf.ThreadPoolExecutor(args.jobs) as pool:
+        for d in pool.map(lambda b: check(args, b[1], workdir,
+                                          f"{prefix}{b[0]}"),
+                          enumerate(chunks)):
+            found += d
+    return found
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("n", nargs="?", type=int, default=3000)
@@ -497,13 +511,7 @@ def check(args, cases, workdir):
             other = ("EncodeLabelValue" if fits == "EncodeLabelSet"
                      else "EncodeLabelSet")
             c.derive = other if rng.random() < 0.15 else fits
-        chunks = [sample[i:i + args.batch]
-                  for i in range(0, len(sample), args.batch)]
-        diffs = []
-        with cf.ThreadPoolExecutor(args.jobs) as pool:
-            for d in pool.map(lambda b: expansion_check(
-                    args, b[1], workdir, f"e{b[0]}"), enumerate(chunks)):
-                diffs += d
+        diffs = in_batches(args, expansion_check, sample, workdir, "e")
         unprintable = [c for c in sample if getattr(c, "unprintable", None)]
         expanded = sum(1 for c in sample
                        if c.kind == "struct" and c.derive == "EncodeLabelSet"
@@ -528,13 +536,7 @@ def check(args, cases, workdir):
             macro = [c for c in pool_cases if c.frags and
                      "///" not in c.viewer_text() and
                      "/**" not in c.viewer_text()][:args.sample]
-            chunks = [macro[i:i + args.batch]
-                      for i in range(0, len(macro), args.batch)]
-            fdiffs = []
-            with cf.ThreadPoolExecutor(args.jobs) as pool:
-                for d in pool.map(lambda b: fragment_check(
-                        args, b[1], workdir, f"f{b[0]}"), enumerate(chunks)):
-                    fdiffs += d
+            fdiffs = in_batches(args, fragment_check, macro, workdir, "f")
             print(f"\nfragments: {len(macro)} declarations built by "
                   f"macro_rules!; derive input different from the text "
                   f"given to telvane-expand: {len(fdiffs)}")

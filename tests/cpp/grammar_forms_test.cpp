@@ -1,6 +1,7 @@
 // Declarations the compiler's parser accepts that this parser once refused,
 // as the declaration generator checked against rustc found them
-// (fuzz/grammar_check.py), reduced; and nearby forms both still refuse.
+// (fuzz/grammar_check.py), reduced. Nearby forms both still refuse are in
+// the parser's table of rejections.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -102,40 +103,6 @@ TEST(GrammarForms, UnionFieldsMayBeUnsafe) {
     // Parsed: the failure is the union's, not the parser's.
     test::Expansion e = test::label_set("union U { unsafe a: u8, b: u16 }");
     EXPECT_EQ(e.message, "Can not derive Encode for union.");
-}
-
-struct RejectCase {
-    const char *source;
-    const char *expected;
-    const char *found;
-};
-
-// Next to the forms above, what the compiler refuses too.
-const RejectCase kRejected[] = {
-    // A bound list cannot start with `+` or hold an empty bound.
-    {"struct S where U: +, { a: u8 }", "type", "`+`"},
-    {"struct S { a: dyn A + + B }", "type", "`+`"},
-    // Only named fields can be unsafe, and only once.
-    {"struct S(unsafe u8);", "type", "keyword `unsafe`"},
-    {"struct S { unsafe unsafe a: u8 }", "field name", "keyword `unsafe`"},
-    // A closure with a return type needs a block body; its parameters an
-    // end.
-    {"enum E { A = |x| -> u8 x }", "`{`", "identifier `x`"},
-    {"enum E { A = |x }", "`|`", "`}`"},
-    // An operand that is left out.
-    {"enum E { A = return + }", "expression", "`}`"},
-    {"enum E { A = 1 + }", "expression", "`}`"},
-};
-
-TEST(GrammarForms, RefusedAsTheCompilerDoes) {
-    for (const RejectCase &c : kRejected) {
-        SCOPED_TRACE(c.source);
-        test::Expansion e = test::label_value(c.source);
-        EXPECT_EQ(e.status, TELVANE_FAILED);
-        EXPECT_EQ(e.message, std::string(test::kParseFailure) + "\"" +
-                                 c.expected + "\", found: \"" + c.found +
-                                 "\" }");
-    }
 }
 
 } // namespace

@@ -334,6 +334,21 @@ const BadCase kBad[] = {
     {"struct S { #[a] }", "field name", "`}`"},
     {"#[a] #[b]", "`struct`, `enum` or `union`", "end of input"},
     {"union U;", "`{`", "`;`"},
+    // Next to forms the generator found accepted (grammar_forms_test.cpp),
+    // what the compiler refuses too.
+    // A bound list cannot start with `+` or hold an empty bound.
+    {"struct S where U: +, { a: u8 }", "type", "`+`"},
+    {"struct S { a: dyn A + + B }", "type", "`+`"},
+    // Only named fields can be unsafe, and only once.
+    {"struct S(unsafe u8);", "type", "keyword `unsafe`"},
+    {"struct S { unsafe unsafe a: u8 }", "field name", "keyword `unsafe`"},
+    // A closure with a return type needs a block body; its parameters an
+    // end.
+    {"enum E { A = |x| -> u8 x }", "`{`", "identifier `x`"},
+    {"enum E { A = |x }", "`|`", "`}`"},
+    // An operand that is left out.
+    {"enum E { A = return + }", "expression", "`}`"},
+    {"enum E { A = 1 + }", "expression", "`}`"},
 };
 
 TEST(Parser, RejectsWhatIsNotADeclaration) {
