@@ -406,36 +406,51 @@ def build_core_bench():
     sys.exit("telvane_core_bench was not built in " + build)
 
 
+# glibc hands the top of an otherwise empty heap back to the system once
+# more than 128 KB of it is free, and takes it back on the next expansion:
+# in this loop, around 100 fields, every iteration pays page faults that a
+# compiler's large, busy heap does not. So d runs twice per round: with
+# glibc's defaults, and with a heap kept as a long-running host keeps it.
+HOST_HEAP = {"MALLOC_TRIM_THRESHOLD_": str(256 << 20),
+             "MALLOC_MMAP_THRESHOLD_": str(256 << 20)}
+D_MODES = (("d", {}), ("d host heap", HOST_HEAP))
+
+
 def bench_d(args, results):
     log("d: building the core benchmark")
     exe = build_core_bench()
     sizes = [1, 10, 100, 1000, 10000]
-    rounds = []
+    rounds = {key: [] for key, _ in D_MODES}
     for i in range(args.rounds):
-        _, out, _ = run([exe, "--benchmark_format=json",
-                         "--benchmark_min_time=%g" % args.min_time])
-        per = {}
-        for b in json.loads(out)["benchmarks"]:
-            derive, n = b["name"].split("/")
-            per[(derive, int(n))] = {
-                "ns": 1e9 / b["items_per_second"],
-                "allocs": b["allocs"], "bytes": b["alloc_bytes"],
-                "in": b["in_tokens"], "out": b["out_tokens"]}
-        rounds.append(per)
-        log("  d round %d: %s" % (i + 1, ", ".join(
-            "%s/%d %.0f ns" % (d[3:], n, v["ns"]) for (d, n), v in sorted(per.items()))))
-    d = {}
-    for derive in ("BM_LabelSet", "BM_LabelValue"):
-        for n in sizes:
-            ns = [r[(derive, n)]["ns"] for r in rounds]
-            d[(derive, n)] = dict(rounds[0][(derive, n)], ns=statistics.median(ns),
-                                  ns_min=min(ns), ns_max=max(ns))
-            if n > 1:
-                g = Ratio("%s growth %d" % (derive, n))
-                for r in rounds:
-                    g.add(r[(derive, n)]["ns"], r[(derive, n // 10)]["ns"])
-                d[(derive, n)]["growth"] = g
-    results["d"] = d
+        for key, heap in D_MODES:
+            _, out, _ = run([exe, "--benchmark_format=json",
+                             "--benchmark_min_time=%g" % args.min_time],
+                            env=dict(os.environ, **heap))
+            per = {}
+            for b in json.loads(out)["benchmarks"]:
+                derive, n = b["name"].split("/")
+                per[(derive, int(n))] = {
+                    "ns": 1e9 / b["items_per_second"],
+                    "allocs": b["allocs"], "bytes": b["alloc_bytes"],
+                    "in": b["in_tokens"], "out": b["out_tokens"]}
+            rounds[key].append(per)
+            log("  %s round %d: %s" % (key, i + 1, ", ".join(
+                "%s/%d %.0f ns" % (d[3:], n, v["ns"])
+                for (d, n), v in sorted(per.items()))))
+    for key, _ in D_MODES:
+        d = {}
+        for derive in ("BM_LabelSet", "BM_LabelValue"):
+            for n in sizes:
+                ns = [r[(derive, n)]["ns"] for r in rounds[key]]
+                d[(derive, n)] = dict(rounds[key][0][(derive, n)],
+                                      ns=statistics.median(ns),
+                                      ns_min=min(ns), ns_max=max(ns))
+                if n > 1:
+                    g = Ratio("%s growth %d" % (derive, n))
+                    for r in rounds[key]:
+                        g.add(r[(derive, n)]["ns"], r[(derive, n // 10)]["ns"])
+                    d[(derive, n)]["growth"] = g
+        results[key] = d
 
 
 # ---------------------------------------------------------------- report --
@@ -540,13 +555,18 @@ def report(args, results, started):
             "| cores | compiling build.rs | running it (the C++ step) "
             "| compiling the plug-in | C++ units |", "|---|---|---|---|---|"]
         lines.extend(parts_head + parts_lines)
-    if "d" in results:
-        d = results["d"]
+    for key, caption in (("d", "with glibc's default heap"),
+                         ("d host heap", "with the heap kept as a long-running "
+                          "host keeps it (`%s`)" % " ".join(
+                              "%s=%s" % kv for kv in sorted(HOST_HEAP.items())))):
+        if key not in results:
+            continue
+        d = results[key]
         lines.append("")
-        lines.append("The C++ core alone (telvane_expand, Google Benchmark, %s s per "
+        lines.append("The C++ core alone, %s (telvane_expand, Google Benchmark, %s s per "
                      "benchmark per round). Growth: time per item at N over time per item "
                      "at N/10, per round; linear means no growth above %.2fx." % (
-                         args.min_time, TARGETS["d"]))
+                         caption, args.min_time, TARGETS["d"]))
         lines.append("")
         lines.append("| derive | N | in tokens | out tokens | ns per item: median (min..max) "
                      "| growth vs N/10: median (min..max) | heap allocations | bytes |")
@@ -560,7 +580,8 @@ def report(args, results, started):
                 "EncodeLabelSet" if derive == "BM_LabelSet" else "EncodeLabelValue",
                 n, v["in"], v["out"], v["ns"], v["ns_min"], v["ns_max"],
                 g.span("%.2f") if g else "-", v["allocs"], v["bytes"]))
-        summary.append("d=max growth %.2fx %s" % (worst, verdict(worst <= TARGETS["d"])))
+        summary.append("%s=max growth %.2fx %s" % (
+            key.replace(" ", "-"), worst, verdict(worst <= TARGETS["d"])))
     return lines, "SUMMARY: " + "; ".join(summary)
 
 
