@@ -9,16 +9,17 @@
 //! `TARGET_CXX` or `CXX_<cross triple>` meant for the target is not read.
 //!
 //! The sources compile in one unit per job cargo allows (`NUM_JOBS`), at
-//! most two for every three sources, at `-O1` (as fast as `-O2` at run time for about
-//! half the compile time). Units compile side by side, one on the token
-//! this script holds and one more per token taken from cargo's jobserver,
-//! so the build never runs more compilers than cargo allows.
+//! most two for every three sources, at `-O1` (`-O2` runs the core a tenth
+//! faster for more compile time in every clean build). Units compile side
+//! by side, one on the token this script holds and one more per token taken
+//! from cargo's jobserver, so the build never runs more compilers than
+//! cargo allows.
 //!
 //! The script itself is written to compile fast, since every clean build
 //! pays for that: straight-line code, few distinct generic instances (one
 //! list type per kind of item, `&str` and `&Path` arguments, no closures),
 //! the lines for cargo collected in one `String` and written once, and the
-//! failure reports in one function of their own.
+//! failure reports in cold functions of their own.
 
 use std::env;
 use std::fs::{self, File};

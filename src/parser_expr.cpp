@@ -194,10 +194,7 @@ Range Parser::expression() {
                 if (punct('<')) {
                     type(false); // turbofish
                 } else {
-                    uint32_t seg = peek();
-                    if (seg >= end_ || !in_.is_ident(seg) ||
-                        !(is_name(in_.text(seg)) ||
-                          is_path_keyword(in_.text(seg))))
+                    if (!segment())
                         expected("path segment");
                     bump();
                 }

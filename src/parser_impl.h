@@ -80,6 +80,13 @@ public:
         uint32_t t = peek();
         return t < end_ && in_.kind(t) == TELVANE_LITERAL;
     }
+    // An identifier that can be a path segment: a name, or one of the
+    // keywords that may stand in a path.
+    bool segment() {
+        uint32_t t = peek();
+        return t < end_ && in_.is_ident(t) &&
+               (is_name(in_.text(t)) || is_path_keyword(in_.text(t)));
+    }
     bool lifetime() {
         uint32_t t = peek();
         return t + 1 < end_ && in_.is_punct(t, '\'') && in_.is_ident(t + 1);
@@ -167,6 +174,7 @@ private:
     Range where_clause();
 
     // The type walker (parser_type.cpp).
+    bool const_modifier_at(uint32_t i) const;
     bool starts_dyn_bound(uint32_t i) const;
     bool bounds_end();
     Range type(bool plus, bool in_expression = false);

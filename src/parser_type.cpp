@@ -11,6 +11,12 @@ namespace telvane::parsing {
 // cannot, `dyn` is a 2015-edition type of that name. `::` and `<` are
 // taken as continuing such a path: stepping over `dyn ::a::Tr` as a
 // path or as a bound covers the same tokens.
+// The bound modifier `[const]` at token i.
+bool Parser::const_modifier_at(uint32_t i) const {
+    return i < end_ && in_.is_open(i, TELVANE_BRACKET) &&
+           in_.partner(i) == i + 2 && in_.is_ident(i + 1, "const");
+}
+
 bool Parser::starts_dyn_bound(uint32_t i) const {
     if (i >= end_)
         return false;
@@ -19,8 +25,7 @@ bool Parser::starts_dyn_bound(uint32_t i) const {
         return true;
     if (tk.kind == TELVANE_OPEN)
         return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE ||
-               (tk.delimiter == TELVANE_BRACKET && in_.partner(i) == i + 2 &&
-                in_.is_ident(i + 1, "const")); // `dyn [const] Tr`
+               const_modifier_at(i); // `dyn [const] Tr`
     return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
            in_.is_punct(i, '~');
 }
@@ -55,8 +60,7 @@ Range Parser::type(bool plus, bool in_expression) {
             if (t >= end_)
                 expected("type");
             const telvane_token &tk = in_.at(t);
-            if (tk.kind == TELVANE_OPEN && tk.delimiter == TELVANE_BRACKET &&
-                in_.partner(t) == t + 2 && in_.is_ident(t + 1, "const")) {
+            if (const_modifier_at(t)) {
                 bump(3); // the bound modifier `[const]`
             } else if (tk.kind == TELVANE_OPEN) {
                 // A block is a const argument, valid only inside `<>`.
@@ -161,8 +165,7 @@ Range Parser::type(bool plus, bool in_expression) {
                 skip_group(); // `Fn::(A)`
                 fn_pointer = false;
                 s = S::AfterFn;
-            } else if (t < end_ && in_.is_ident(t) &&
-                       (is_name(in_.text(t)) || is_path_keyword(in_.text(t)))) {
+            } else if (segment()) {
                 bump();
                 s = S::AfterSegment;
             } else {
