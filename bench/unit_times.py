@@ -5,7 +5,7 @@
                                 [--root DIR]
 
 For every compiler and optimisation level: each source of
-src/core_sources.txt compiled alone (-std=c++17 -fPIC -fvisibility=hidden -c),
+core/sources.txt compiled alone (-std=c++17 -fPIC -fvisibility=hidden -c),
 the best of N runs, and the C++ step as build.rs runs it with a job per
 source: all of them at once, the wall time of the slowest (best of N).
 Also the standard headers each unit pulls in. --root measures another copy
@@ -24,13 +24,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def sources(root):
-    with open(os.path.join(root, "src", "core_sources.txt")) as fh:
+    with open(os.path.join(root, "core", "sources.txt")) as fh:
         return [l.strip() for l in fh if l.strip() and not l.startswith("#")]
 
 
 def command(cxx, level, root, src, obj):
     return [cxx, "-std=c++17", "-fPIC", "-" + level, "-fvisibility=hidden", "-c",
-            "-I" + os.path.join(root, "src"), os.path.join(root, src), "-o", obj]
+            "-I" + os.path.join(root, "core"),
+            "-I" + os.path.join(root, "core", "include"), os.path.join(root, src), "-o", obj]
 
 
 def timed(cmds):
@@ -44,7 +45,7 @@ def timed(cmds):
 
 
 def std_headers(root, src):
-    """The standard headers a unit includes directly or through src/."""
+    """The standard headers a unit includes directly or through core/."""
     seen, todo, found = set(), [src], set()
     while todo:
         path = os.path.join(root, todo.pop())
@@ -52,14 +53,23 @@ def std_headers(root, src):
             continue
         seen.add(path)
         with open(path) as fh:
+            checks_only = False
             for line in fh:
+                # What the invariant checks include is not in a user's build.
+                if re.match(r"\s*#\s*if defined\(TELVANE_CHECKS\)", line):
+                    checks_only = True
+                elif checks_only and re.match(r"\s*#\s*(else|endif)", line):
+                    checks_only = False
                 m = re.match(r'\s*#\s*include\s*([<"])([^>"]+)[>"]', line)
-                if not m:
+                if not m or checks_only:
                     continue
                 if m.group(1) == "<":
                     found.add(m.group(2))
                 else:
-                    todo.append(os.path.join("src", m.group(2)))
+                    for inc in (os.path.join("core", m.group(2)),
+                                os.path.join("core", "include", m.group(2))):
+                        if os.path.exists(os.path.join(root, inc)):
+                            todo.append(inc)
     return sorted(found)
 
 

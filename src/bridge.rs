@@ -7,65 +7,11 @@
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span};
 use proc_macro::{TokenStream, TokenTree};
 use std::fmt::Write;
-use std::os::raw::{c_int, c_void};
+use std::os::raw::c_int;
 
-const IDENT: u8 = 0;
-const PUNCT: u8 = 1;
-const LITERAL: u8 = 2;
-const OPEN: u8 = 3;
-const CLOSE: u8 = 4;
-const IDENT_REF: u8 = 5;
-const STRING: u8 = 6;
-
-const PAREN: u8 = 0;
-const BRACE: u8 = 1;
-const BRACKET: u8 = 2;
-const NONE: u8 = 3;
-
-const JOINT: u8 = 1;
-
-const OK: c_int = 0;
-
-#[repr(C)]
-#[derive(Clone, Copy)]
-struct RawToken {
-    kind: u8,
-    spacing: u8,
-    delimiter: u8,
-    reserved: u8,
-    value: u32,
-    text_offset: u32,
-    text_len: u32,
-}
-
-#[repr(C)]
-struct RawTokens {
-    tokens: *const RawToken,
-    token_count: usize,
-    text: *const u8,
-    text_len: usize,
-}
-
-#[repr(C)]
-struct RawResult {
-    status: c_int,
-    output: RawTokens,
-    message: *const u8,
-    message_len: usize,
-    owner: *mut c_void,
-}
-
-extern "C" {
-    fn telvane_expand(derive: c_int, input: *const RawTokens, result: *mut RawResult) -> c_int;
-    fn telvane_result_free(result: *mut RawResult);
-}
-
-/// Which derive to run; the values are the core's.
-#[derive(Clone, Copy)]
-pub(crate) enum Derive {
-    LabelSet = 0,
-    LabelValue = 1,
-}
+use crate::abi::{telvane_expand, telvane_result_free, Derive, RawResult, RawToken, RawTokens};
+use crate::abi::{BRACE, BRACKET, CLOSE, IDENT, IDENT_REF, JOINT, LITERAL, NONE, OK, OPEN};
+use crate::abi::{PAREN, PUNCT, STRING};
 
 /// The input as the core reads it, with the identifiers kept aside so the
 /// output can hand back the very same `Ident` (span and rawness).

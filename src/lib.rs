@@ -69,6 +69,7 @@
 
 extern crate proc_macro;
 
+mod abi;
 mod bridge;
 
 use proc_macro::TokenStream;
@@ -76,11 +77,11 @@ use proc_macro::TokenStream;
 /// Derive `telvane_client::encoding::EncodeLabelSet`.
 #[proc_macro_derive(EncodeLabelSet, attributes(telvane))]
 pub fn derive_encode_label_set(input: TokenStream) -> TokenStream {
-    bridge::expand(bridge::Derive::LabelSet, input)
+    bridge::expand(abi::Derive::LabelSet, input)
 }
 
 /// Derive `telvane_client::encoding::EncodeLabelValue`.
 #[proc_macro_derive(EncodeLabelValue)]
 pub fn derive_encode_label_value(input: TokenStream) -> TokenStream {
-    bridge::expand(bridge::Derive::LabelValue, input)
+    bridge::expand(abi::Derive::LabelValue, input)
 }

@@ -31,8 +31,8 @@
 #ifndef TELVANE_HOST_LEXER_H
 #define TELVANE_HOST_LEXER_H
 
+#include "base/utf8.h"
 #include "telvane.h"
-#include "utf8.h"
 
 #include <cstdint>
 #include <string>

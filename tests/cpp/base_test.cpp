@@ -1,9 +1,10 @@
-// The core's vocabulary (base.h): the text view, the growable array and the
+// The core's vocabulary (base/): the text view, the growable array and the
 // text buffer, on the cases where such containers go wrong: growth that
 // loses or moves items, an item pushed from the array itself, moves that
 // leave two owners, byte counts that overflow.
-#include "base.h"
-#include "failure.h"
+#include "base/buffer.h"
+#include "base/failure.h"
+#include "expand/tokens.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,40 @@ TEST(Failure, CarriesItsMessageThroughThrowAndCopy) {
         EXPECT_NE(copy.message.data(), f.message.data());
     }
     EXPECT_THROW(fail_malformed("token buffer: null"), Failure);
+}
+
+// The invariant checks are on in every CMake build: a planted fault stops
+// the process where it happens instead of reading past the end.
+TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Array<int> a;
+    a.push_back(1);
+    EXPECT_DEATH(static_cast<void>(a[1]), "check failed: i < size_");
+    Array<int> empty;
+    EXPECT_DEATH(static_cast<void>(empty.back()), "check failed: size_ > 0");
+    EXPECT_DEATH(empty.pop_back(), "check failed: size_ > 0");
+    Text t = "ab";
+    EXPECT_DEATH(static_cast<void>(t[2]), "check failed: i < size_");
+    TokenBuilder out;
+    EXPECT_DEATH(out.close(), "check failed: !open_.empty\\(\\)");
+}
+
+// Text offsets are 32-bit on the ABI: an output that would outgrow them is
+// the expansion's failure, not a broken input buffer. The oversized text is
+// never read: the size check comes first.
+TEST(TokenBuilder, OutputPastThirtyTwoBitOffsetsFails) {
+    static const char byte = 'x';
+    TokenBuilder out;
+    out.string("ab");
+    try {
+        // Two bytes already there: this one would end at UINT32_MAX.
+        out.string(Text(&byte, size_t{UINT32_MAX} - 2));
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure &f) {
+        EXPECT_EQ(f.kind, Failure::Kind::Expansion);
+        EXPECT_EQ(sv(f.message.view()), "telvane-derive: output too large");
+    }
+    EXPECT_EQ(out.text().size(), 2u);
 }
 
 } // namespace

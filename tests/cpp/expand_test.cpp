@@ -1,10 +1,13 @@
 // Both expanders: the exact output tokens (with punctuation spacing and
 // which identifiers keep the declaration's identity), every failure text,
 // the keyword table, and determinism.
-#include "label_set.h"
+#include "expand/label_set.h"
+#include "parse/keywords.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <cstring>
 #include <string>
@@ -263,6 +266,26 @@ TEST(KeywordTable, RawKeywordsLoseTheirPrefix) {
         EXPECT_EQ(sv(label_key_name(text(kept))), kept);
     EXPECT_EQ(KEYWORD_IDENTIFIERS[0].keyword, "as");
     EXPECT_EQ(KEYWORD_IDENTIFIERS[47].keyword, "try");
+}
+
+// The label-key rows and the parser's keywords are one table: every row is
+// a keyword, and the keywords without a row are exactly those that no raw
+// name can carry.
+TEST(KeywordTable, RowsAreTheKeywordsARawNameCanCarry) {
+    std::set<std::string> rows;
+    for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS) {
+        EXPECT_TRUE(is_keyword(k.keyword)) << sv(k.keyword);
+        EXPECT_TRUE(rows.insert(std::string(sv(k.keyword))).second)
+            << "twice: " << sv(k.keyword);
+    }
+    std::set<std::string> without_row;
+#define TELVANE_TEST_ROW(word, classes)                                        \
+    if (rows.count(#word) == 0)                                                \
+        without_row.insert(#word);
+    TELVANE_KEYWORDS(TELVANE_TEST_ROW, TELVANE_TEST_ROW)
+#undef TELVANE_TEST_ROW
+    EXPECT_EQ(without_row,
+              (std::set<std::string>{"_", "Self", "self", "super"}));
 }
 
 TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {

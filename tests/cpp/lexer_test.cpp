@@ -1,10 +1,10 @@
 // The stand-in host: the lexer's tokens (as the compiler hands them to a
 // derive) and its errors, the printer's round trip, and telvane-expand run
 // as a process.
+#include "expand/tokens.h"
 #include "lexer.h"
 #include "printer.h"
 #include "support.h"
-#include "tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The declaration parser on the forms a derive is handed, and on input that
 // is not a declaration.
-#include "failure.h"
-#include "parser.h"
+#include "base/failure.h"
+#include "parse/keywords.h"
+#include "parse/parser.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,23 @@ TEST(Parser, KeywordsAreNotIdentifiers) {
     for (const char *w :
          {"union", "r#type", "macro_rules", "gen", "Type", "typeof_"})
         EXPECT_FALSE(is_keyword(text(w))) << w;
+}
+
+TEST(Parser, KeywordClassesDecideWhatNamesAndPathsTake) {
+    struct Case {
+        const char *word;
+        bool name;    // a type, field or variant name
+        bool segment; // a path segment
+    } cases[] = {
+        {"dyn", true, true},     {"async", true, true}, {"try", true, true},
+        {"self", false, true},   {"Self", false, true}, {"crate", false, true},
+        {"super", false, true},  {"_", false, true},    {"type", false, false},
+        {"yield", false, false}, {"union", true, true}, {"r#type", true, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(is_name(text(c.word)), c.name) << c.word;
+        EXPECT_EQ(is_segment(text(c.word)), c.segment) << c.word;
+    }
 }
 
 } // namespace

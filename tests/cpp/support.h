@@ -3,7 +3,7 @@
 #ifndef TELVANE_TEST_SUPPORT_H
 #define TELVANE_TEST_SUPPORT_H
 
-#include "base.h"
+#include "base/buffer.h"
 #include "lexer.h"
 #include "printer.h"
 #include "telvane.h"

@@ -3,7 +3,7 @@
 #ifndef TELVANE_FAILURE_H
 #define TELVANE_FAILURE_H
 
-#include "base.h"
+#include "base/buffer.h"
 
 namespace telvane {
 

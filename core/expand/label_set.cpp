@@ -1,37 +1,25 @@
-#include "label_set.h"
+#include "expand/label_set.h"
 
-#include "failure.h"
-#include "impl_parts.h"
-#include "parser.h"
+#include "base/failure.h"
+#include "expand/impl_parts.h"
+#include "parse/attr.h"
+#include "parse/keywords.h"
 
 namespace telvane {
 
+#define TELVANE_LABEL_ROW(word, classes) {#word, "r#" #word},
+#define TELVANE_NO_ROW(word, classes)
 const KeywordIdentifier KEYWORD_IDENTIFIERS[48] = {
-    {"as", "r#as"},           {"break", "r#break"},
-    {"const", "r#const"},     {"continue", "r#continue"},
-    {"crate", "r#crate"},     {"else", "r#else"},
-    {"enum", "r#enum"},       {"extern", "r#extern"},
-    {"false", "r#false"},     {"fn", "r#fn"},
-    {"for", "r#for"},         {"if", "r#if"},
-    {"impl", "r#impl"},       {"in", "r#in"},
-    {"let", "r#let"},         {"loop", "r#loop"},
-    {"match", "r#match"},     {"mod", "r#mod"},
-    {"move", "r#move"},       {"mut", "r#mut"},
-    {"pub", "r#pub"},         {"ref", "r#ref"},
-    {"return", "r#return"},   {"static", "r#static"},
-    {"struct", "r#struct"},   {"trait", "r#trait"},
-    {"true", "r#true"},       {"type", "r#type"},
-    {"unsafe", "r#unsafe"},   {"use", "r#use"},
-    {"where", "r#where"},     {"while", "r#while"},
-    {"async", "r#async"},     {"await", "r#await"},
-    {"dyn", "r#dyn"},         {"abstract", "r#abstract"},
-    {"become", "r#become"},   {"box", "r#box"},
-    {"do", "r#do"},           {"final", "r#final"},
-    {"macro", "r#macro"},     {"override", "r#override"},
-    {"priv", "r#priv"},       {"typeof", "r#typeof"},
-    {"unsized", "r#unsized"}, {"virtual", "r#virtual"},
-    {"yield", "r#yield"},     {"try", "r#try"},
-};
+    TELVANE_KEYWORDS(TELVANE_LABEL_ROW, TELVANE_NO_ROW)};
+#undef TELVANE_LABEL_ROW
+
+// An initializer with fewer rows would pad the table with empty ones.
+#define TELVANE_COUNT_ROW(word, classes)                                       \
+    +1 // NOLINT(bugprone-macro-parentheses)
+static_assert(0 TELVANE_KEYWORDS(TELVANE_COUNT_ROW, TELVANE_NO_ROW) == 48,
+              "KEYWORD_IDENTIFIERS has 48 rows");
+#undef TELVANE_COUNT_ROW
+#undef TELVANE_NO_ROW
 
 Text label_key_name(Text name) {
     for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS)

@@ -2,7 +2,7 @@
 // values: it steps over an expression without building anything, jumping
 // over whole groups by their partner index, so no depth of nesting costs
 // stack. Types inside expressions go to the type walker (parser_type.cpp).
-#include "parser_impl.h"
+#include "parse/parser_impl.h"
 
 namespace telvane::parsing {
 
@@ -168,8 +168,7 @@ Range Parser::expression() {
                     // `async { }`, `move |x| x`, `async move || 1`
                     bump();
                     operand = true;
-                } else if (is_name(w) || is_path_keyword(w) || w == "true" ||
-                           w == "false") {
+                } else if (is_segment(w) || w == "true" || w == "false") {
                     bump();
                     path = true;
                 } else {

@@ -2,7 +2,7 @@
 // brackets and jumps over whole groups by their partner index, so no depth
 // of nesting costs stack. It only steps over tokens; the declarations
 // around types are parsed in parser.cpp and parser_generics.cpp.
-#include "parser_impl.h"
+#include "parse/parser_impl.h"
 
 namespace telvane::parsing {
 
@@ -146,7 +146,7 @@ Range Parser::type(bool plus, bool in_expression) {
                 } else if ((w == "true" || w == "false") && depth > 0) {
                     bump(); // a const argument, as a literal is
                     s = S::After;
-                } else if (!is_name(w) && !is_path_keyword(w)) {
+                } else if (!is_segment(w)) {
                     expected("type");
                 } else {
                     bump();

@@ -2,9 +2,9 @@
 #ifndef TELVANE_LABEL_VALUE_H
 #define TELVANE_LABEL_VALUE_H
 
-#include "decl.h"
-#include "input.h"
-#include "tokens.h"
+#include "expand/tokens.h"
+#include "parse/decl.h"
+#include "parse/input.h"
 
 namespace telvane {
 

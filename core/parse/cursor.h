@@ -1,38 +1,16 @@
-// The parser's own classes, shared by its units, which compile side by
-// side: parser_cursor.cpp (the cursor and the failure message), parser.cpp
-// (the declaration's frame: attributes, visibility, kind, name, body),
-// parser_fields.cpp (fields and variants), parser_generics.cpp (generics and
-// where clauses), parser_type.cpp and parser_expr.cpp (the type and expression
-// walkers). Only the parser includes it.
-#ifndef TELVANE_PARSER_IMPL_H
-#define TELVANE_PARSER_IMPL_H
+// The parser's cursor: a position in one token range that looks at the
+// token there, steps over it, and fails with the parse-failure message.
+// The parser and the attribute operations read the input through it.
+#ifndef TELVANE_CURSOR_H
+#define TELVANE_CURSOR_H
 
-#include "base.h"
-#include "decl.h"
-#include "input.h"
-#include "parser.h"
+#include "base/buffer.h"
+#include "parse/input.h"
+#include "parse/keywords.h"
 
 #include <cstdint>
 
 namespace telvane::parsing {
-
-// Keywords that may start or continue a path in a type.
-inline bool is_path_keyword(Text w) {
-    return w == "self" || w == "Self" || w == "super" || w == "crate" ||
-           w == "_";
-}
-
-// Keywords from the 2018 edition on only: a 2015-edition crate may name
-// things with them (`struct S { dyn: u8 }`), and the compiler hands such
-// a name to a derive as a plain identifier. A later edition's item cannot
-// reach a derive with them as names, so taking them as names accepts
-// nothing the compiler has not already accepted.
-inline bool is_2015_identifier(Text w) {
-    return w == "async" || w == "await" || w == "dyn" || w == "try";
-}
-
-// A word that can name a type, field, variant, parameter or path segment.
-inline bool is_name(Text w) { return !is_keyword(w) || is_2015_identifier(w); }
 
 // A position in one token range: the whole input, or one group's inside.
 // Invisible groups are transparent to peek(); the type and expression
@@ -84,8 +62,7 @@ public:
     // keywords that may stand in a path.
     bool segment() {
         uint32_t t = peek();
-        return t < end_ && in_.is_ident(t) &&
-               (is_name(in_.text(t)) || is_path_keyword(in_.text(t)));
+        return t < end_ && in_.is_ident(t) && is_segment(in_.text(t));
     }
     bool lifetime() {
         uint32_t t = peek();
@@ -143,52 +120,6 @@ protected:
     const Input &in_;
     uint32_t pos_;
     uint32_t end_;
-};
-
-// The declaration parser proper; each group of members below is defined in
-// the unit its comment names.
-class Parser : public Cursor {
-public:
-    Parser(const Input &in, TypeDecl &d, uint32_t pos, uint32_t end)
-        : Cursor(in, pos, end), d_(d) {}
-
-    void declaration();
-
-private:
-    // Attributes and visibility (parser.cpp).
-    Range attributes();
-    AttrDecl attribute(uint32_t bracket);
-    Range visibility();
-
-    // Fields and variants (parser_fields.cpp).
-    void named_fields(uint32_t open, Array<FieldDecl> &out);
-    void tuple_fields(uint32_t open, Array<FieldDecl> &out);
-    void variants(uint32_t open);
-
-    // Generics and where clauses (parser_generics.cpp).
-    void lifetime_token();
-    Range generics();
-    void const_argument();
-    void lifetime_binder();
-    bool at_where_end();
-    Range where_clause();
-
-    // The type walker (parser_type.cpp).
-    bool const_modifier_at(uint32_t i) const;
-    bool starts_dyn_bound(uint32_t i) const;
-    bool bounds_end();
-    Range type(bool plus, bool in_expression = false);
-
-    // The expression walker (parser_expr.cpp).
-    bool operator_token();
-    bool at_expression_end() { return at_end() || punct(',') || punct(';'); }
-    bool closure_or_block_follows(uint32_t i) const;
-    bool operand_follows();
-    void closure_head();
-    void block_form();
-    Range expression();
-
-    TypeDecl &d_;
 };
 
 } // namespace telvane::parsing

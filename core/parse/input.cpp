@@ -1,7 +1,7 @@
-#include "input.h"
+#include "parse/input.h"
 
-#include "failure.h"
-#include "utf8.h"
+#include "base/failure.h"
+#include "base/utf8.h"
 
 namespace telvane {
 

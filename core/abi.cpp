@@ -2,15 +2,45 @@
 // Nothing thrown inside the core, std::bad_alloc included, leaves here.
 #include "telvane.h"
 
-#include "base.h"
-#include "failure.h"
-#include "input.h"
-#include "label_set.h"
-#include "label_value.h"
-#include "parser.h"
-#include "tokens.h"
+#include "base/buffer.h"
+#include "base/failure.h"
+#include "expand/label_set.h"
+#include "expand/label_value.h"
+#include "expand/tokens.h"
+#include "parse/input.h"
+#include "parse/parser.h"
 
+#include <cstddef>
 #include <new>
+
+// The layout the Rust copy of this ABI (src/abi.rs) asserts too, in the same
+// terms: a change here that it does not follow fails one of the two builds.
+constexpr size_t kWord = sizeof(size_t);
+static_assert(sizeof(int) == 4 && sizeof(void *) == kWord, "int and words");
+static_assert(sizeof(telvane_token) == 16 && alignof(telvane_token) == 4,
+              "telvane_token");
+static_assert(offsetof(telvane_token, kind) == 0 &&
+                  offsetof(telvane_token, spacing) == 1 &&
+                  offsetof(telvane_token, delimiter) == 2 &&
+                  offsetof(telvane_token, reserved) == 3 &&
+                  offsetof(telvane_token, value) == 4 &&
+                  offsetof(telvane_token, text_offset) == 8 &&
+                  offsetof(telvane_token, text_len) == 12,
+              "telvane_token fields");
+static_assert(sizeof(telvane_tokens) == 4 * kWord &&
+                  offsetof(telvane_tokens, tokens) == 0 &&
+                  offsetof(telvane_tokens, token_count) == kWord &&
+                  offsetof(telvane_tokens, text) == 2 * kWord &&
+                  offsetof(telvane_tokens, text_len) == 3 * kWord,
+              "telvane_tokens");
+static_assert(sizeof(telvane_result) == 8 * kWord &&
+                  alignof(telvane_result) == kWord &&
+                  offsetof(telvane_result, status) == 0 &&
+                  offsetof(telvane_result, output) == kWord &&
+                  offsetof(telvane_result, message) == 5 * kWord &&
+                  offsetof(telvane_result, message_len) == 6 * kWord &&
+                  offsetof(telvane_result, owner) == 7 * kWord,
+              "telvane_result");
 
 namespace {
 

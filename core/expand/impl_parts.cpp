@@ -1,4 +1,4 @@
-#include "impl_parts.h"
+#include "expand/impl_parts.h"
 
 namespace telvane {
 

@@ -1,7 +1,7 @@
-#include "label_value.h"
+#include "expand/label_value.h"
 
-#include "failure.h"
-#include "impl_parts.h"
+#include "base/failure.h"
+#include "expand/impl_parts.h"
 
 namespace telvane {
 

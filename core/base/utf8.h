@@ -3,7 +3,7 @@
 #ifndef TELVANE_UTF8_H
 #define TELVANE_UTF8_H
 
-#include "base.h"
+#include "base/text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #ifndef TELVANE_IMPL_PARTS_H
 #define TELVANE_IMPL_PARTS_H
 
-#include "tokens.h"
+#include "expand/tokens.h"
 
 #include <cstdint>
 namespace telvane {

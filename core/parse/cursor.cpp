@@ -1,25 +1,12 @@
 // The parser's cursor and its failure message: what the parser expected
-// and what it found, rendered as the derive reports it. Also the keyword
-// test the whole parser shares.
-#include "failure.h"
-#include "parser.h"
-#include "parser_impl.h"
+// and what it found, rendered as the derive reports it.
+#include "parse/cursor.h"
+
+#include "base/failure.h"
 
 namespace telvane {
 
 namespace {
-
-// Strict and reserved keywords of the 2018 and later editions, and `_`.
-constexpr Text kKeywords[] = {
-    "_",     "abstract", "as",       "async",  "await",   "become", "box",
-    "break", "const",    "continue", "crate",  "do",      "dyn",    "else",
-    "enum",  "extern",   "false",    "final",  "fn",      "for",    "if",
-    "impl",  "in",       "let",      "loop",   "macro",   "match",  "mod",
-    "move",  "mut",      "override", "priv",   "pub",     "ref",    "return",
-    "Self",  "self",     "static",   "struct", "super",   "trait",  "true",
-    "try",   "type",     "typeof",   "unsafe", "unsized", "use",    "virtual",
-    "where", "while",    "yield",
-};
 
 // Rust's Debug rendering of a string's contents.
 void append_debug_escaped(TextBuffer &out, Text s) {
@@ -77,15 +64,6 @@ Text close_text(uint8_t d) {
 }
 
 } // namespace
-
-// A plain loop: a search from the standard library would cost this unit
-// more compile time than the loop.
-bool is_keyword(Text word) {
-    for (Text k : kKeywords) // NOLINT(readability-use-anyofallof)
-        if (k == word)
-            return true;
-    return false;
-}
 
 namespace parsing {
 

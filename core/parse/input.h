@@ -4,7 +4,8 @@
 #ifndef TELVANE_INPUT_H
 #define TELVANE_INPUT_H
 
-#include "base.h"
+#include "base/array.h"
+#include "base/text.h"
 #include "telvane.h"
 
 #include <cstdint>

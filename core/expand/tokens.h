@@ -6,7 +6,7 @@
 #ifndef TELVANE_TOKENS_H
 #define TELVANE_TOKENS_H
 
-#include "base.h"
+#include "base/buffer.h"
 #include "telvane.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The parser's generic parameter lists and where clauses, with the
 // lifetimes, binders and const arguments they hold. Types inside them are
 // stepped over by the type walker (parser_type.cpp).
-#include "parser_impl.h"
+#include "parse/parser_impl.h"
 
 namespace telvane::parsing {
 

@@ -1,6 +1,6 @@
-#include "tokens.h"
+#include "expand/tokens.h"
 
-#include "failure.h"
+#include "base/failure.h"
 
 namespace telvane {
 
@@ -10,9 +10,10 @@ void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
 }
 
 uint32_t TokenBuilder::add_text(Text s) {
-    // Offsets are 32-bit on the ABI.
-    if (text_.size() + s.size() >= UINT32_MAX)
-        fail_malformed("output too large");
+    // Offsets are 32-bit on the ABI. An expansion that outgrows them fails
+    // as running out of memory does: the input buffer was well formed.
+    if (s.size() >= UINT32_MAX - text_.size())
+        fail("telvane-derive: output too large");
     auto offset = static_cast<uint32_t>(text_.size());
     text_.append(s);
     return offset;
@@ -59,6 +60,7 @@ void TokenBuilder::open(uint8_t delimiter) {
 }
 
 void TokenBuilder::close() {
+    TELVANE_CHECK(!open_.empty());
     telvane_token t{};
     t.kind = TELVANE_CLOSE;
     t.delimiter = open_.back();

@@ -1,6 +1,6 @@
 // The parser's field lists and enum variants: named fields, tuple fields
 // and the variants with their own fields and discriminants.
-#include "parser_impl.h"
+#include "parse/parser_impl.h"
 
 namespace telvane::parsing {
 

@@ -1,72 +1,18 @@
-// The core's own vocabulary: a text view, a growable array of plain items
-// and an owned text buffer. The core holds every list and text in these and
-// includes no heavier standard header: <string> or <vector> alone takes a
-// unit longer to compile than the unit's own code, and the crate compiles
-// the core every time a user builds it.
+// A growable array of plain items, the core's one list type.
 //
 // Allocation goes through the global operator new, so running out of memory
 // throws std::bad_alloc as the standard containers do, and the C ABI entry
 // turns it into its fixed message.
-#ifndef TELVANE_BASE_H
-#define TELVANE_BASE_H
+#ifndef TELVANE_ARRAY_H
+#define TELVANE_ARRAY_H
+
+#include "base/config.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
-#if defined(_MSC_VER)
-#define TELVANE_NOINLINE __declspec(noinline)
-#else
-#define TELVANE_NOINLINE __attribute__((noinline))
-#endif
-
 namespace telvane {
-
-// An offset that names no position, as returned by searches that find
-// nothing.
-constexpr size_t kNoOffset = static_cast<size_t>(-1);
-
-// A read-only view of bytes someone else owns (UTF-8 text, not
-// NUL-terminated). Cheap to copy; valid while what it views lives.
-class Text {
-public:
-    constexpr Text() = default;
-    constexpr Text(const char *data, size_t size) : data_(data), size_(size) {}
-    // A string literal, its terminating NUL left out. Implicit, so that a
-    // literal passes wherever a Text is taken.
-    template <size_t N>
-    constexpr Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}
-
-    constexpr const char *data() const { return data_; }
-    constexpr size_t size() const { return size_; }
-    constexpr bool empty() const { return size_ == 0; }
-    constexpr char operator[](size_t i) const { return data_[i]; }
-    const char *begin() const { return data_; }
-    const char *end() const { return data_ + size_; }
-
-    bool starts_with(Text prefix) const {
-        return prefix.size_ <= size_ &&
-               (prefix.size_ == 0 ||
-                std::memcmp(data_, prefix.data_, prefix.size_) == 0);
-    }
-    // The first `n` bytes (all of them when there are fewer).
-    Text first(size_t n) const { return {data_, n < size_ ? n : size_}; }
-    // Everything after the first `n` bytes (nothing when there are fewer).
-    Text after(size_t n) const {
-        return n < size_ ? Text{data_ + n, size_ - n} : Text{data_ + size_, 0};
-    }
-
-    friend bool operator==(Text a, Text b) {
-        return a.size_ == b.size_ &&
-               (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
-    }
-    friend bool operator!=(Text a, Text b) { return !(a == b); }
-
-private:
-    const char *data_ = "";
-    size_t size_ = 0;
-};
 
 namespace base_detail {
 
@@ -113,14 +59,26 @@ public:
     size_t capacity() const { return capacity_; }
     T *data() { return data_; }
     const T *data() const { return data_; }
-    T &operator[](size_t i) { return data_[i]; }
-    const T &operator[](size_t i) const { return data_[i]; }
+    T &operator[](size_t i) {
+        TELVANE_CHECK(i < size_);
+        return data_[i];
+    }
+    const T &operator[](size_t i) const {
+        TELVANE_CHECK(i < size_);
+        return data_[i];
+    }
     T *begin() { return data_; }
     T *end() { return data_ + size_; }
     const T *begin() const { return data_; }
     const T *end() const { return data_ + size_; }
-    T &back() { return data_[size_ - 1]; }
-    const T &back() const { return data_[size_ - 1]; }
+    T &back() {
+        TELVANE_CHECK(size_ > 0);
+        return data_[size_ - 1];
+    }
+    const T &back() const {
+        TELVANE_CHECK(size_ > 0);
+        return data_[size_ - 1];
+    }
 
     // Makes room for `n` items in all; never shrinks.
     void reserve(size_t n) {
@@ -138,7 +96,10 @@ public:
         }
         ++size_;
     }
-    void pop_back() { --size_; }
+    void pop_back() {
+        TELVANE_CHECK(size_ > 0);
+        --size_;
+    }
     // Appends `n` items copied from `items` (which must not lie in this
     // array).
     void append(const T *items, size_t n) {
@@ -187,45 +148,6 @@ private:
     T *data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-};
-
-// An owned, growable text: bytes appended in order (a Text appended must
-// not view this buffer itself). view() sees it as Text; the view is valid
-// until the next append.
-class TextBuffer {
-public:
-    TextBuffer() = default;
-    explicit TextBuffer(Text t) { append(t); }
-
-    Text view() const { return {chars_.data(), chars_.size()}; }
-    const char *data() const { return chars_.data(); }
-    size_t size() const { return chars_.size(); }
-    bool empty() const { return chars_.empty(); }
-    void reserve(size_t n) { chars_.reserve(n); }
-
-    TextBuffer &append(Text t) {
-        chars_.append(t.data(), t.size());
-        return *this;
-    }
-    TextBuffer &append(char c) {
-        chars_.push_back(c);
-        return *this;
-    }
-    // The decimal digits of `n`.
-    TextBuffer &append_decimal(uint64_t n) {
-        char digits[20];
-        size_t i = sizeof digits;
-        do {
-            digits[--i] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        return append(Text(digits + i, sizeof digits - i));
-    }
-
-    TextBuffer copy() const { return TextBuffer(view()); }
-
-private:
-    Array<char> chars_;
 };
 
 } // namespace telvane

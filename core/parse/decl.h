@@ -3,7 +3,7 @@
 #ifndef TELVANE_DECL_H
 #define TELVANE_DECL_H
 
-#include "base.h"
+#include "base/array.h"
 
 #include <cstdint>
 

@@ -1,0 +1,53 @@
+// An owned text that grows as it is written.
+#ifndef TELVANE_BUFFER_H
+#define TELVANE_BUFFER_H
+
+#include "base/array.h"
+#include "base/text.h"
+
+#include <cstdint>
+
+namespace telvane {
+
+// An owned, growable text: bytes appended in order (a Text appended must
+// not view this buffer itself). view() sees it as Text; the view is valid
+// until the next append.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(Text t) { append(t); }
+
+    Text view() const { return {chars_.data(), chars_.size()}; }
+    const char *data() const { return chars_.data(); }
+    size_t size() const { return chars_.size(); }
+    bool empty() const { return chars_.empty(); }
+    void reserve(size_t n) { chars_.reserve(n); }
+
+    TextBuffer &append(Text t) {
+        chars_.append(t.data(), t.size());
+        return *this;
+    }
+    TextBuffer &append(char c) {
+        chars_.push_back(c);
+        return *this;
+    }
+    // The decimal digits of `n`.
+    TextBuffer &append_decimal(uint64_t n) {
+        char digits[20];
+        size_t i = sizeof digits;
+        do {
+            digits[--i] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        return append(Text(digits + i, sizeof digits - i));
+    }
+
+    TextBuffer copy() const { return TextBuffer(view()); }
+
+private:
+    Array<char> chars_;
+};
+
+} // namespace telvane
+
+#endif

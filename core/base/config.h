@@ -1,0 +1,37 @@
+// What the core needs from the compiler beyond standard C++: an attribute
+// to keep rare paths out of line, and the check of the core's invariants.
+//
+// TELVANE_CHECK(cond) stops the process when `cond` is false: a broken
+// invariant means a fault in the core, not bad input, so it is no failure
+// message. It is on where tests and fuzzers run (CMake defines
+// TELVANE_CHECKS) and compiles to nothing in the build the crate ships.
+#ifndef TELVANE_CONFIG_H
+#define TELVANE_CONFIG_H
+
+#if defined(_MSC_VER)
+#define TELVANE_NOINLINE __declspec(noinline)
+#else
+#define TELVANE_NOINLINE __attribute__((noinline))
+#endif
+
+#if defined(TELVANE_CHECKS)
+#include <cstdio>
+#include <cstdlib>
+
+namespace telvane {
+// Out of line and cold: the checks sit in the smallest, hottest functions.
+[[noreturn]] TELVANE_NOINLINE inline void
+check_failed(const char *file, int line, const char *what) {
+    std::fprintf(stderr, "%s:%d: telvane core check failed: %s\n", file, line,
+                 what);
+    std::abort();
+}
+} // namespace telvane
+#define TELVANE_CHECK(cond)                                                    \
+    ((cond) ? static_cast<void>(0)                                             \
+            : ::telvane::check_failed(__FILE__, __LINE__, #cond))
+#else
+#define TELVANE_CHECK(cond) static_cast<void>(0)
+#endif
+
+#endif

@@ -1,0 +1,29 @@
+#include "parse/attr.h"
+
+#include "parse/cursor.h"
+
+namespace telvane {
+
+bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
+    if (attr.leading_colons || attr.segments != 1)
+        return false;
+    parsing::Cursor c(in, attr.path.begin, attr.path.end);
+    Text text = in.text(c.peek());
+    // `r#telvane` names the same attribute as `telvane`.
+    if (text.size() > 2 && text.starts_with("r#"))
+        text = text.after(2);
+    return text == word;
+}
+
+uint32_t attr_single_ident(const Input &in, const AttrDecl &attr) {
+    if (attr.args != AttrArgs::Delimited) {
+        parsing::Cursor c(in, attr.path.end, in.partner(attr.bracket));
+        c.expected("`(` and an identifier");
+    }
+    parsing::Cursor c(in, attr.group + 1, in.partner(attr.group));
+    uint32_t ident = c.expect_ident("identifier");
+    c.expect_end("end of arguments");
+    return ident;
+}
+
+} // namespace telvane

@@ -1,0 +1,24 @@
+// The two operations on an attribute that the expanders use: whether its
+// path is one given word, and its argument list read as one identifier.
+#ifndef TELVANE_ATTR_H
+#define TELVANE_ATTR_H
+
+#include "parse/decl.h"
+#include "parse/input.h"
+
+#include <cstdint>
+
+namespace telvane {
+
+// True when the attribute's path is exactly the single identifier `word`:
+// no leading `::`, one segment.
+bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
+
+// The attribute's delimited argument list as exactly one identifier (not a
+// keyword); returns its token index. Fails with the parse-failure message
+// otherwise.
+uint32_t attr_single_ident(const Input &in, const AttrDecl &attr);
+
+} // namespace telvane
+
+#endif

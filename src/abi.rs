@@ -1,0 +1,174 @@
+//! The Rust copy of the C ABI in `core/include/telvane.h`. The layouts are
+//! asserted at compile time here and in `core/abi.cpp` against the same
+//! numbers, so a change to one copy that the other does not follow fails
+//! the build; the constants' values are compared with the header by a test.
+
+use std::mem::MaybeUninit;
+use std::os::raw::{c_int, c_void};
+
+pub(crate) const IDENT: u8 = 0;
+pub(crate) const PUNCT: u8 = 1;
+pub(crate) const LITERAL: u8 = 2;
+pub(crate) const OPEN: u8 = 3;
+pub(crate) const CLOSE: u8 = 4;
+pub(crate) const IDENT_REF: u8 = 5;
+pub(crate) const STRING: u8 = 6;
+
+pub(crate) const PAREN: u8 = 0;
+pub(crate) const BRACE: u8 = 1;
+pub(crate) const BRACKET: u8 = 2;
+pub(crate) const NONE: u8 = 3;
+
+pub(crate) const JOINT: u8 = 1;
+
+pub(crate) const OK: c_int = 0;
+
+/// Which derive to run.
+#[derive(Clone, Copy)]
+pub(crate) enum Derive {
+    LabelSet = 0,
+    LabelValue = 1,
+}
+
+#[repr(C)]
+#[derive(Clone, Copy)]
+pub(crate) struct RawToken {
+    pub(crate) kind: u8,
+    pub(crate) spacing: u8,
+    pub(crate) delimiter: u8,
+    pub(crate) reserved: u8,
+    pub(crate) value: u32,
+    pub(crate) text_offset: u32,
+    pub(crate) text_len: u32,
+}
+
+#[repr(C)]
+pub(crate) struct RawTokens {
+    pub(crate) tokens: *const RawToken,
+    pub(crate) token_count: usize,
+    pub(crate) text: *const u8,
+    pub(crate) text_len: usize,
+}
+
+#[repr(C)]
+pub(crate) struct RawResult {
+    pub(crate) status: c_int,
+    pub(crate) output: RawTokens,
+    pub(crate) message: *const u8,
+    pub(crate) message_len: usize,
+    pub(crate) owner: *mut c_void,
+}
+
+extern "C" {
+    pub(crate) fn telvane_expand(
+        derive: c_int,
+        input: *const RawTokens,
+        result: *mut RawResult,
+    ) -> c_int;
+    pub(crate) fn telvane_result_free(result: *mut RawResult);
+}
+
+// The layout, as core/abi.cpp asserts it too: each field is found at its
+// offset by writing distinct values and reading the bytes back (offset_of!
+// is newer than the oldest supported compiler).
+const _: () = {
+    let p = std::mem::size_of::<usize>();
+    assert!(std::mem::size_of::<c_int>() == 4);
+    assert!(std::mem::size_of::<RawToken>() == 16);
+    assert!(std::mem::align_of::<RawToken>() == 4);
+    let token = RawToken {
+        kind: 1,
+        spacing: 2,
+        delimiter: 3,
+        reserved: 4,
+        value: 0x0505_0505,
+        text_offset: 0x0606_0606,
+        text_len: 0x0707_0707,
+    };
+    // SAFETY: a repr(C) struct of integers with no padding, 16 bytes.
+    let b: [u8; 16] = unsafe { std::mem::transmute(token) };
+    assert!(b[0] == 1 && b[1] == 2 && b[2] == 3 && b[3] == 4);
+    assert!(b[4] == 5 && b[8] == 6 && b[12] == 7);
+
+    assert!(std::mem::size_of::<RawTokens>() == 4 * p);
+    assert!(std::mem::size_of::<RawResult>() == 8 * p);
+    assert!(std::mem::align_of::<RawResult>() == p);
+    // Pointers cannot be read as bytes at compile time, so they stay null
+    // and the counts around them mark where each field lies.
+    let result = RawResult {
+        status: 1,
+        output: RawTokens {
+            tokens: std::ptr::null(),
+            token_count: 2,
+            text: std::ptr::null(),
+            text_len: 3,
+        },
+        message: std::ptr::null(),
+        message_len: 4,
+        owner: std::ptr::null_mut(),
+    };
+    // SAFETY: read as possibly uninitialised words, of which only the fully
+    // initialised ones are read below (the padding after `status` is not).
+    let w: [MaybeUninit<usize>; 8] = unsafe { std::mem::transmute(result) };
+    // SAFETY: each word read lies wholly inside one integer or null pointer.
+    unsafe {
+        assert!(w[2].assume_init() == 2 && w[4].assume_init() == 3);
+        assert!(w[6].assume_init() == 4);
+        assert!(w[1].assume_init() == 0 && w[3].assume_init() == 0);
+        assert!(w[5].assume_init() == 0 && w[7].assume_init() == 0);
+    }
+};
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// `NAME = value` from the header's enums.
+    fn header_value(name: &str) -> i64 {
+        let header = include_str!("../core/include/telvane.h");
+        let word = |c: char| c.is_ascii_alphanumeric() || c == '_';
+        let mut from = 0;
+        while let Some(at) = header[from..].find(name) {
+            let start = from + at;
+            let end = start + name.len();
+            from = end;
+            if header[..start].ends_with(word) {
+                continue;
+            }
+            let rest = &header[end..];
+            if rest.starts_with(word) {
+                continue;
+            }
+            if let Some(value) = rest.trim_start().strip_prefix('=') {
+                let value = value.trim_start();
+                let digits = value.find(|c: char| !c.is_ascii_digit()).unwrap_or(value.len());
+                return value[..digits].parse().unwrap();
+            }
+        }
+        panic!("{} is not in telvane.h", name);
+    }
+
+    #[test]
+    fn constants_match_the_header() {
+        let cases: &[(&str, i64)] = &[
+            ("TELVANE_IDENT", IDENT.into()),
+            ("TELVANE_PUNCT", PUNCT.into()),
+            ("TELVANE_LITERAL", LITERAL.into()),
+            ("TELVANE_OPEN", OPEN.into()),
+            ("TELVANE_CLOSE", CLOSE.into()),
+            ("TELVANE_IDENT_REF", IDENT_REF.into()),
+            ("TELVANE_STRING", STRING.into()),
+            ("TELVANE_PAREN", PAREN.into()),
+            ("TELVANE_BRACE", BRACE.into()),
+            ("TELVANE_BRACKET", BRACKET.into()),
+            ("TELVANE_NONE", NONE.into()),
+            ("TELVANE_JOINT", JOINT.into()),
+            ("TELVANE_OK", OK.into()),
+            ("TELVANE_DERIVE_LABEL_SET", Derive::LabelSet as i64),
+            ("TELVANE_DERIVE_LABEL_VALUE", Derive::LabelValue as i64),
+        ];
+        for &(name, ours) in cases {
+            assert_eq!(header_value(name), ours, "{}", name);
+        }
+    }
+}
