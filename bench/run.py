@@ -387,7 +387,9 @@ def bench_c(args, results, root):
 
 def build_core_bench():
     build = os.path.join(REPO, "build", "bench")
-    common = ["-DCMAKE_BUILD_TYPE=Release", "-DTELVANE_TESTS=OFF", "-DTELVANE_BENCH=ON"]
+    # Checks off: the core measured as the crate ships it.
+    common = ["-DCMAKE_BUILD_TYPE=Release", "-DTELVANE_TESTS=OFF", "-DTELVANE_BENCH=ON",
+              "-DTELVANE_CHECKS=OFF"]
     cache = os.path.join(build, "CMakeCache.txt")
     if not os.path.exists(cache):
         # The whole project when it configures (it also builds the tools);
