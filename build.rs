@@ -206,9 +206,7 @@ impl Compiler {
         }
         let core = build.manifest.join("core");
         for dir in [core.clone(), core.join("include")] {
-            let mut include = String::from(family.include_flag());
-            include.push_str(&dir.to_string_lossy());
-            words.push(include);
+            words.push(joined(family.include_flag(), &dir));
         }
         // The user's flags come last, so they can override ours.
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
@@ -220,17 +218,17 @@ impl Compiler {
 
     fn command(&self, source: &Path, object: &Path, stderr: Stdio) -> Command {
         let mut cmd = program(&self.words);
-        cmd.arg(source).stderr(stderr);
         match self.family {
             Family::Gnu => {
-                cmd.arg("-o").arg(object);
+                cmd.arg(source).arg("-o").arg(object);
             }
             Family::Msvc => {
-                let mut fo = String::from("/Fo");
-                fo.push_str(&object.to_string_lossy());
-                cmd.arg(fo.as_str());
+                // Named by `/Tp`, a path starting with `/` (clang-cl on a
+                // Unix host) is a source, not an option.
+                cmd.arg(joined("/Tp", source).as_str()).arg(joined("/Fo", object).as_str());
             }
         }
+        cmd.stderr(stderr);
         cmd
     }
 }
@@ -636,8 +634,7 @@ fn archive(build: &mut Build, objects: &[PathBuf]) {
             cmd.arg("crs").arg(&lib);
         }
         Family::Msvc => {
-            let mut lib = String::from("/OUT:");
-            lib.push_str(&build.out_dir.join("telvane_core.lib").to_string_lossy());
+            let lib = joined("/OUT:", &build.out_dir.join("telvane_core.lib"));
             cmd.arg("/nologo").arg(lib.as_str());
         }
     }
@@ -685,6 +682,13 @@ fn fail(message: &str) -> ! {
 
 fn fail_on(path: &Path, e: io::Error) -> ! {
     fail(&format!("{}: {}", path.display(), e))
+}
+
+/// An option with a path joined to it, as in `/Fo<object>`.
+fn joined(option: &str, path: &Path) -> String {
+    let mut text = String::from(option);
+    text.push_str(&path.to_string_lossy());
+    text
 }
 
 fn swap(text: &str, from: char, to: char) -> String {
