@@ -37,7 +37,8 @@ fn main() {
     let units = plan_units(&sources, jobs.units(), &build.out_dir);
     let objects = match compile(&compiler, &units, &jobs, &build.out_dir) {
         Ok(objects) => objects,
-        Err(failure) => failure.report(&compiler, &units, &build),
+        Err(Failure::NoCompiler(e)) => no_compiler(&compiler.shown, e, &build),
+        Err(Failure::Units(failed)) => compile_failed(&compiler, &failed, &units, &build.out_dir),
     };
     archive(&mut build, &objects);
     link_runtime(&mut build);
@@ -67,7 +68,7 @@ impl Build {
         Build {
             manifest: PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap()),
             out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
-            family: Family::of(&target),
+            family: if target.ends_with("-msvc") { Family::Msvc } else { Family::Gnu },
             target,
             kind,
             lines: String::new(),
@@ -140,48 +141,33 @@ enum Family {
     Msvc,
 }
 
+/// What the families name differently.
+struct Names {
+    compiler: &'static str,
+    archiver: &'static str,
+    /// This crate's flags, before the include folders and the user's.
+    flags: &'static [&'static str],
+    include: &'static str,
+    object: &'static str,
+}
+
 impl Family {
-    fn of(target: &str) -> Family {
-        if target.ends_with("-msvc") {
-            Family::Msvc
-        } else {
-            Family::Gnu
-        }
-    }
-
-    fn default_compiler(self) -> &'static str {
+    fn names(self) -> &'static Names {
         match self {
-            Family::Gnu => "c++",
-            Family::Msvc => "cl",
-        }
-    }
-
-    fn default_archiver(self) -> &'static str {
-        match self {
-            Family::Gnu => "ar",
-            Family::Msvc => "lib",
-        }
-    }
-
-    /// This crate's flags, before the include folders and the user's flags.
-    fn flags(self) -> &'static [&'static str] {
-        match self {
-            Family::Gnu => &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"],
-            Family::Msvc => &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"],
-        }
-    }
-
-    fn include_flag(self) -> &'static str {
-        match self {
-            Family::Gnu => "-I",
-            Family::Msvc => "/I",
-        }
-    }
-
-    fn object_suffix(self) -> &'static str {
-        match self {
-            Family::Gnu => ".o",
-            Family::Msvc => ".obj",
+            Family::Gnu => &Names {
+                compiler: "c++",
+                archiver: "ar",
+                flags: &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"],
+                include: "-I",
+                object: ".o",
+            },
+            Family::Msvc => &Names {
+                compiler: "cl",
+                archiver: "lib",
+                flags: &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"],
+                include: "/I",
+                object: ".obj",
+            },
         }
     }
 }
@@ -199,14 +185,15 @@ struct Compiler {
 impl Compiler {
     fn find(build: &mut Build) -> Compiler {
         let family = build.family;
-        let cxx = build.setting("CXX", family.default_compiler());
+        let names = family.names();
+        let cxx = build.setting("CXX", names.compiler);
         let mut words = split_words(&cxx.value);
-        for &flag in family.flags() {
+        for &flag in names.flags {
             words.push(String::from(flag));
         }
         let core = build.manifest.join("core");
         for dir in [core.clone(), core.join("include")] {
-            words.push(joined(family.include_flag(), &dir));
+            words.push(joined(names.include, &dir));
         }
         // The user's flags come last, so they can override ours.
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
@@ -523,7 +510,7 @@ fn compile(
                 continue;
             }
         };
-        let object = out_dir.join(name("core", next, compiler.family.object_suffix()).as_str());
+        let object = out_dir.join(name("core", next, compiler.family.names().object).as_str());
         // Failing here would keep the tokens of those running: without a
         // file the messages go straight to this script's own stderr.
         let stderr = match File::create(log(out_dir, next)) {
@@ -553,23 +540,14 @@ enum Failure {
     Units(Vec<usize>),
 }
 
-impl Failure {
-    #[cold]
-    fn report(self, compiler: &Compiler, units: &[PathBuf], build: &Build) -> ! {
-        match self {
-            Failure::NoCompiler(e) => no_compiler(&compiler.shown, e, &build.target, build.kind),
-            Failure::Units(failed) => compile_failed(compiler, &failed, units, &build.out_dir),
-        }
-    }
-}
-
 /// No compiler ran: say what was tried and how to get one.
 #[cold]
-fn no_compiler(shown: &str, e: io::Error, target: &str, kind: &str) -> ! {
+fn no_compiler(shown: &str, e: io::Error, build: &Build) -> ! {
     if e.kind() != io::ErrorKind::NotFound {
         fail(&format!("cannot run the C++ compiler {}: {}", shown, e));
     }
-    let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, swap(target, '-', '_'), kind);
+    let target = &build.target;
+    let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, swap(target, '-', '_'), build.kind);
     fail(&format!(
         "no C++ compiler found.\n\
          This crate compiles a small C++17 core in its build script. It tried {} \
@@ -625,7 +603,7 @@ fn compile_failed(compiler: &Compiler, failed: &[usize], units: &[PathBuf], out_
 
 /// Archives the objects into the static library cargo is told to link.
 fn archive(build: &mut Build, objects: &[PathBuf]) {
-    let ar = build.setting("AR", build.family.default_archiver());
+    let ar = build.setting("AR", build.family.names().archiver);
     let mut cmd = program(&split_words(&ar.value));
     match build.family {
         Family::Gnu => {
