@@ -8,12 +8,15 @@
 //! `TARGET` even in a cross build: `HOST_CXX` then names the compiler and a
 //! `TARGET_CXX` or `CXX_<cross triple>` meant for the target is not read.
 //!
-//! The sources compile in one unit per job cargo allows (`NUM_JOBS`), at
-//! most two for every three sources, at `-O1` (`-O2` runs the core a tenth
-//! faster for more compile time in every clean build). Units compile side
-//! by side, one on the token this script holds and one more per token taken
-//! from cargo's jobserver, so the build never runs more compilers than
-//! cargo allows.
+//! The sources compile at `-O1` (`-O2` runs the core a tenth faster for
+//! more compile time in every clean build), in one unit per job free when
+//! this script starts, at most two for every three sources, all side by
+//! side: one on the token this script holds and one more per token cargo's
+//! jobserver hands out without waiting (`NUM_JOBS` outside cargo). So the
+//! build never runs more compilers than cargo allows; built alone, the core
+//! gets every job cargo has, and in a build where other crates compile it
+//! takes the few that are free rather than spend CPU on more units that
+//! would only wait for cores.
 //!
 //! Every clean build compiles this script, so it is written to compile
 //! fast. What costs there is generic code instantiated anew: a `sort_by`,
@@ -34,8 +37,10 @@ fn main() {
     let sources = find_sources(&mut build);
     let compiler = Compiler::find(&mut build);
     let jobs = Jobs::from_env();
-    let units = plan_units(&sources, jobs.units(), &build.out_dir);
-    let objects = match compile(&compiler, &units, &jobs, &build.out_dir) {
+    // One unit per job free now, at most two for every three sources.
+    let permits = jobs.free((sources.len() * 2 + 2) / 3);
+    let units = plan_units(&sources, permits.len(), &build.out_dir);
+    let objects = match compile(&compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
         Err(Failure::NoCompiler(e)) => no_compiler(&compiler.shown, e, &build),
         Err(Failure::Units(failed)) => compile_failed(&compiler, &failed, &units, &build.out_dir),
@@ -267,14 +272,13 @@ fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     sources
 }
 
-/// How many compilers may run at once: one on the token this script holds
-/// and one more per token taken from cargo's jobserver; `NUM_JOBS` outside
-/// cargo; one where cargo names a jobserver that cannot be opened.
+/// The jobs cargo grants: one on the token this script holds and one more
+/// per token taken from cargo's jobserver; `NUM_JOBS` outside cargo; one
+/// where cargo names a jobserver that cannot be opened.
 struct Jobs {
     pool: Option<File>,
-    /// The most at once where no jobserver counts them.
+    /// `NUM_JOBS`, or 1 where the jobserver named cannot be opened.
     most: usize,
-    num_jobs: usize,
 }
 
 impl Jobs {
@@ -292,35 +296,35 @@ impl Jobs {
             Some(auth) => open_jobserver(auth),
             None => None,
         };
-        let num_jobs = match env::var("NUM_JOBS") {
-            Ok(jobs) => jobs.parse().unwrap_or(1),
-            Err(_) => 1,
-        };
         let most = match (auth, &pool) {
-            (_, Some(_)) => usize::MAX,
             (Some(_), None) => 1,
-            (None, _) => num_jobs,
+            _ => match env::var("NUM_JOBS") {
+                Ok(jobs) => jobs.parse().unwrap_or(1),
+                Err(_) => 1,
+            },
         };
-        Jobs { pool, most, num_jobs }
+        Jobs { pool, most }
     }
 
-    /// How many units to deal the sources into. One compiler at a time
-    /// compiles fastest as one unit.
-    fn units(&self) -> usize {
-        self.num_jobs.min(self.most)
-    }
-
-    /// Leave to start a compiler beside `running` others, if there is any
-    /// now. The first runs on this script's own token.
-    fn permit(&self, running: usize) -> Option<Permit<'_>> {
-        if running == 0 {
-            return Some(Permit { pool: None, token: 0 });
+    /// Leave for as many compilers as there are jobs free now, `wanted` at
+    /// most: the first on this script's own token, each other one on a
+    /// token the jobserver hands out without waiting. Tokens freed later go
+    /// to the other crates of the build.
+    fn free(&self, wanted: usize) -> Vec<Permit<'_>> {
+        let wanted = wanted.min(self.most);
+        let mut permits = Vec::new();
+        permits.push(Permit { pool: None, token: 0 });
+        while permits.len() < wanted {
+            let permit = match &self.pool {
+                Some(pool) => match take_token(pool) {
+                    Some(permit) => permit,
+                    None => break,
+                },
+                None => Permit { pool: None, token: 0 },
+            };
+            permits.push(permit);
         }
-        match &self.pool {
-            Some(pool) => take_token(pool),
-            None if running < self.most => Some(Permit { pool: None, token: 0 }),
-            None => None,
-        }
+        permits
     }
 }
 
@@ -348,9 +352,8 @@ fn take_token(mut pool: &File) -> Option<Permit<'_>> {
     }
 }
 
-/// Cargo's jobserver, opened anew without blocking, so that a token can be
-/// asked for while compilers run and no read is ever left waiting. `None`
-/// when it cannot be opened so.
+/// Cargo's jobserver, opened anew without blocking, so that asking for a
+/// token never waits. `None` when it cannot be opened so.
 #[cfg(target_os = "linux")]
 fn open_jobserver(auth: &str) -> Option<File> {
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
@@ -391,14 +394,14 @@ fn open_jobserver(_auth: &str) -> Option<File> {
     None
 }
 
-/// One unit per job, at most two for every three sources: a unit of
-/// several sources is a generated file including them, so the headers are
-/// parsed and the compiler started once per unit. Largest first, each
-/// source goes to the unit with the fewest bytes so far, so the units take
-/// about equally long; with many jobs that pairs only the smaller sources,
-/// which then finish within the largest one's time.
-fn plan_units(sources: &[PathBuf], jobs: usize, out_dir: &Path) -> Vec<PathBuf> {
-    let count = jobs.clamp(1, ((sources.len() * 2 + 2) / 3).max(1));
+/// The sources dealt into `count` units. A unit of several sources is a
+/// generated file including them, so the headers are parsed and the
+/// compiler started once per unit. Largest first, each source goes to the
+/// unit with the fewest bytes so far, so the units take about equally long;
+/// with two units for every three sources that pairs only the smaller
+/// sources, which then finish within the largest one's time.
+fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
+    let count = count.max(1);
     // Sizes are kept one up, so that 0 marks a source already placed.
     let mut sizes = Vec::new();
     for source in sources {
@@ -460,25 +463,46 @@ fn plan_units(sources: &[PathBuf], jobs: usize, out_dir: &Path) -> Vec<PathBuf> 
 struct Running<'a> {
     child: Child,
     unit: usize,
-    _permit: Permit<'a>,
+    _permit: Option<Permit<'a>>,
 }
 
-/// Compiles the units, as many at once as `jobs` allows, into objects in
+/// Compiles the units side by side, one on each permit, into objects in
 /// `out_dir`. Each compiler's messages go to a file, printed when it ends,
-/// so a full pipe never stalls one while this loop waits on another. After
-/// a failure no more are started, and it is reported once the ones running
-/// have ended.
+/// so a full pipe never stalls one while this waits on another; each
+/// token goes back as soon as its compiler ends. A failure is reported
+/// once all that started have ended.
 fn compile(
     compiler: &Compiler,
     units: &[PathBuf],
-    jobs: &Jobs,
+    mut permits: Vec<Permit<'_>>,
     out_dir: &Path,
 ) -> Result<Vec<PathBuf>, Failure> {
     let mut objects = Vec::new();
     let mut running: Vec<Running> = Vec::new();
-    let mut failed = Vec::new();
     let mut spawn_error = None;
-    loop {
+    for source in units {
+        let unit = objects.len();
+        let object = out_dir.join(name("core", unit, compiler.family.names().object).as_str());
+        // Failing here would keep the tokens of those running: without a
+        // file the messages go straight to this script's own stderr.
+        let stderr = match File::create(log(out_dir, unit)) {
+            Ok(file) => Stdio::from(file),
+            Err(_) => Stdio::inherit(),
+        };
+        // The units were planned one per permit.
+        let permit = permits.pop();
+        match compiler.command(source, &object, stderr).spawn() {
+            Ok(child) => running.push(Running { child, unit, _permit: permit }),
+            Err(e) => {
+                spawn_error = Some(e);
+                break;
+            }
+        }
+        objects.push(object);
+    }
+    drop(permits); // any a failed start left unused: back before waiting
+    let mut failed = Vec::new();
+    while !running.is_empty() {
         let mut i = 0;
         while i < running.len() {
             let success = match running[i].child.try_wait() {
@@ -497,31 +521,9 @@ fn compile(
                 failed.push(unit);
             }
         }
-        let next = objects.len();
-        let done = next == units.len() || !failed.is_empty() || spawn_error.is_some();
-        if done && running.is_empty() {
-            break;
+        if !running.is_empty() {
+            std::thread::sleep(std::time::Duration::from_millis(2));
         }
-        let permit = if done { None } else { jobs.permit(running.len()) };
-        let permit = match permit {
-            Some(permit) => permit,
-            None => {
-                std::thread::sleep(std::time::Duration::from_millis(2));
-                continue;
-            }
-        };
-        let object = out_dir.join(name("core", next, compiler.family.names().object).as_str());
-        // Failing here would keep the tokens of those running: without a
-        // file the messages go straight to this script's own stderr.
-        let stderr = match File::create(log(out_dir, next)) {
-            Ok(file) => Stdio::from(file),
-            Err(_) => Stdio::inherit(),
-        };
-        match compiler.command(&units[next], &object, stderr).spawn() {
-            Ok(child) => running.push(Running { child, unit: next, _permit: permit }),
-            Err(e) => spawn_error = Some(e),
-        }
-        objects.push(object);
     }
     if let Some(e) = spawn_error {
         return Err(Failure::NoCompiler(e));
