@@ -904,10 +904,22 @@ def parts_r_lines(args, parts, label):
             cells.append("%.2f + %.2f s%s" % (t[0], t[1], "" if c is None else
                                               ", CPU %.2f s" % c))
         lines.append("| %s | %s | %s |" % (name, unit, " | ".join(cells)))
+    own = []
+    for f in flavours:
+        if f == "ours":
+            steps = [("build.rs", cpu_of(f, "telvane-derive", "build-script")),
+                     ("its run", cpu_of(f, "telvane-derive", "build-script (run)")),
+                     ("the plug-in", cpu_of(f, "telvane-derive", "lib"))]
+        else:
+            steps = [("the plug-in", cpu_of(f, "synderive", "lib"))]
+        if all(c is not None for _, c in steps):
+            own.append("%s %.2f s (%s)" % (f, sum(c for _, c in steps), ", ".join(
+                "%s %.2f" % kv for kv in steps)))
+    lines += ["", "The label derive's own compiles, CPU: " + "; ".join(own) + "."]
     rest = ["%s %.2f s" % (f, parts[f]["rest"]) for f in flavours]
     cxx = sorted(((k[1], v) for k, v in parts["ours"]["tools"].items() if k[0] in ("cxx", "ar")),
                  key=lambda kv: -kv[1][1])
-    lines += ["", "CPU outside the recorded compiles and the stand-ins (cargo, its queries "
+    lines += ["CPU outside the recorded compiles and the stand-ins (cargo, its queries "
               "of rustc, the build scripts' own processes and their `rustc --version` "
               "probes): " + "; ".join(rest) + ". Our build script's tools, wall / CPU: " +
               ", ".join("%s %.2f / %.2f s" % (k, w, c) for k, (w, c) in cxx) + "."]
