@@ -548,7 +548,7 @@ def tool_recorders():
     paths = {}
     for kind, real in (("rustc", None), ("cxx", os.environ.get("CXX", "c++")),
                        ("ar", os.environ.get("AR", "ar"))):
-        path = os.path.join(OUT, "record-" + kind)
+        path = os.path.join(OUT, "r-record-" + kind)
         with open(path, "w") as fh:
             fh.write(TOOL_RECORDER % (kind, real))
         os.chmod(path, 0o755)
@@ -585,7 +585,7 @@ def project_parts(args, projects, flavours, prefix, jobs, env, targets):
             for k, v in timings_by_crate(target).items():
                 timings[f].setdefault(k, []).append(v)
     tools = tool_recorders()
-    log_path = os.path.join(OUT, "record-tools.log")
+    log_path = os.path.join(OUT, "r-record.log")
     tool_env = dict(env, RUSTC_WRAPPER=tools["rustc"], CXX=tools["cxx"], AR=tools["ar"],
                     TELVANE_BENCH_LOG=log_path)
     cpu = {f: {} for f in flavours}
@@ -820,8 +820,9 @@ def report_r(args, results):
              "%s, unicode-ident %s (Debian's sources). The label derives: ours; "
              "`bench/synderive` on syn's derive-input parser (syn-derive); the same on "
              "syn's full parser (syn-full). All three expand the project to the same "
-             "program (%d bytes, nightly `-Zunpretty=expanded`). Every crate built as a "
-             "registry dependency is (`CARGO_INCREMENTAL=0 CARGO_PROFILE_DEV_DEBUG=false`); "
+             "program (%d bytes, nightly `-Zunpretty=expanded`). Every crate is built as "
+             "cargo builds a registry dependency (`CARGO_INCREMENTAL=0 "
+             "CARGO_PROFILE_DEV_DEBUG=false`); "
              "%d rounds of ours, syn-derive, syn-full in turn; CPU is user + system of cargo "
              "and all it runs." % (v["serde"], v["serde_derive"], v["syn"], v["quote"],
                                    v["proc-macro2"], v["unicode-ident"],
