@@ -29,9 +29,9 @@ the median of the per-round ratios, with their min..max.
      written with syn and quote (bench/synderive), on syn's derive-input
      parser and on its full parser: rounds of the three in turn, with all
      cores and on 2; the derive crates alone; then, in builds of their
-     own, where each crate's time and CPU go in that build. crates.io is
-     unreachable, so serde and syn come from Debian's Rust sources, which
-     the figure installs with apt-get when they are missing
+     own, where each crate's time and CPU go in that build. The public
+     crate registry is unreachable, so serde and syn come from Debian's
+     Rust sources, which the figure installs with apt-get when missing
 
 It prints a table and a last summary line, writes the results into
 docs/performance.md (a to d between the results markers, r between its

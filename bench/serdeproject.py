@@ -11,8 +11,9 @@ two label derives:
 Every flavour names its derive crate `telvane_derive` (cargo renames the
 contestant), so the source is the same text in all three.
 
-crates.io is unreachable here: the project takes serde and syn from
-Debian's Rust sources, through a directory source in its .cargo/config.toml.
+The public crate registry is unreachable here: the project takes serde
+and syn from Debian's Rust sources, through a directory source in its
+.cargo/config.toml.
 
 `python3 bench/serdeproject.py --verify` checks with nightly
 `-Zunpretty=expanded` that all flavours expand the project alike.
@@ -42,7 +43,8 @@ CRATES = {"serde": "librust-serde-dev", "serde_derive": "librust-serde-derive-de
           "proc-macro2": "librust-proc-macro2-dev",
           "unicode-ident": "librust-unicode-ident-dev"}
 
-CONFIG = """# Written by bench/serdeproject.py: registry crates from Debian's sources.
+CONFIG = """# Written by bench/serdeproject.py: the default registry replaced by
+# Debian's sources.
 [source.crates-io]
 replace-with = "debian-sources"
 
@@ -64,7 +66,7 @@ def ensure_sources(log):
     when any is missing, then checks that cargo can read them."""
     missing = [pkg for name, pkg in CRATES.items() if not crate_dirs(name)]
     if missing:
-        log("r: serde and syn come from Debian's Rust sources (crates.io is unreachable); "
+        log("r: serde and syn come from Debian's Rust sources (the public crate registry is unreachable); "
             "installing: apt-get install " + " ".join(missing))
         if os.geteuid() != 0:
             sys.exit("r: not root; install them first: apt-get update && apt-get install "
