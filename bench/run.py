@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Compile-time and core benchmarks of telvane-derive.
 
-    python3 bench/run.py            # the full run (about 16 minutes here)
+    python3 bench/run.py            # the full run (about 30 minutes here)
     python3 bench/run.py --quick    # smaller crates, shorter core runs
+    python3 bench/run.py --only r   # one figure (any of a, b, c, d, r)
+    python3 bench/run.py --only r --derive-dir /work/main   # another checkout
 
 This machine is shared and noisy, so every figure is a ratio of two runs
 interleaved in one invocation (A B A B ..., --rounds of them, at least 5):
@@ -22,9 +24,18 @@ the median of the per-round ratios, with their min..max.
      the hand-written one, as a share of the hand-written compile
   d  the C++ core alone (Google Benchmark): time per field and heap
      allocations per expansion, for 1 to 10,000 fields or variants
+  r  a clean `cargo build` of a project that already builds serde's derive
+     (bench/serdeproject.py), with this derive against the same two derives
+     written with syn and quote (bench/synderive), on syn's derive-input
+     parser and on its full parser: rounds of the three in turn, with all
+     cores and on 2; the derive crates alone; then, in builds of their
+     own, where each crate's time and CPU go in that build. The public
+     crate registry is unreachable, so serde and syn come from Debian's
+     Rust sources, which the figure installs with apt-get when missing
 
 It prints a table and a last summary line, writes the results into
-docs/performance.md (between the results markers) and the plot
+docs/performance.md (a to d between the results markers, r between its
+own; each block only when its figures were measured) and the plot
 docs/check-time.png. Scratch files go to bench/out/, among them the copy
 of the crate that is measured (so that edits to the tree during a run do
 not rebuild it inside a timed build) and the figures saved for --resume.
@@ -50,11 +61,12 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 
 import plot  # noqa: E402
+import serdeproject  # noqa: E402
 import usercrate  # noqa: E402
 
-# a, b: ratios; c: a share; d: the most time per field may grow from one
+# a, b, r: ratios; c: a share; d: the most time per field may grow from one
 # size to the next (x10) and still count as linear, a margin for noise.
-TARGETS = {"a": 4.5, "b": 1.03, "c": 0.03, "d": 1.10}
+TARGETS = {"a": 4.5, "b": 1.03, "c": 0.03, "d": 1.10, "r": 1.0}
 
 
 def log(*args):
@@ -136,7 +148,7 @@ def fmt_value(v):
 
 
 # What of the derive crate the measurements build.
-CRATE_FILES = ["Cargo.toml", "Cargo.lock", "build.rs", "src", "core", "testing"]
+CRATE_FILES = ["Cargo.toml", "Cargo.lock", "README.md", "build.rs", "src", "core", "testing"]
 
 
 def snapshot(derive_dir):
@@ -455,6 +467,212 @@ def bench_d(args, results):
         results[key] = d
 
 
+# ---------------------------------------------------------------- r -------
+
+class Contest:
+    """Rounds of several builds run in turn: per flavour the (wall, CPU)
+    of each round, and ours over each other flavour, per round."""
+
+    def __init__(self, name, flavours):
+        self.name = name
+        self.runs = {f: [] for f in flavours}
+
+    def add(self, flavour, wall, cpu):
+        self.runs[flavour].append((wall, cpu))
+
+    def spread(self, flavour, which, fmt="%.2f"):
+        vals = [r[which] for r in self.runs[flavour]]
+        return (fmt + " s (" + fmt + ".." + fmt + ")") % (
+            statistics.median(vals), min(vals), max(vals))
+
+    def ratio(self, other):
+        """Ours over `other`: a Ratio of wall times with the CPU ratios."""
+        r = Ratio("%s ours/%s" % (self.name, other))
+        for (wa, ca), (wb, cb) in zip(self.runs["ours"], self.runs[other]):
+            r.add(wa, wb, cpu_ratio=ca / cb if cb > 0 else None)
+        return r
+
+
+def contest(rounds, name, builds):
+    """Runs the builds, a list of (flavour, function), in turn, `rounds`
+    times; each function returns its wall time and leaves its CPU time in
+    LAST_CPU."""
+    c = Contest(name, [f for f, _ in builds])
+    for i in range(rounds):
+        got = []
+        for flavour, go in builds:
+            wall = go()
+            c.add(flavour, wall, LAST_CPU[0])
+            got.append("%s %.3f (cpu %.3f)" % (flavour, wall, LAST_CPU[0]))
+        log("  %s round %d: %s" % (name, i + 1, ", ".join(got)))
+    return c
+
+
+# A stand-in for a tool that runs it and appends one line to
+# $TELVANE_BENCH_LOG: the tool, what it built ("" for cargo's queries of
+# rustc), its wall and CPU seconds (its process and everything it waited
+# for, the linker or assembler too) and the stand-in's own CPU seconds.
+# It runs the tool with fork and exec so that the jobserver's descriptors
+# stay open; for rustc, cargo passes the real compiler as the first argument.
+TOOL_RECORDER = """#!/usr/bin/env python3
+import os, resource, sys, time
+KIND, REAL = %r, %r
+argv = sys.argv[1:] if KIND == "rustc" else [REAL] + sys.argv[1:]
+start = time.perf_counter()
+pid = os.fork()
+if pid == 0:
+    try:
+        os.execvp(argv[0], argv)
+    finally:
+        os._exit(127)
+_, status, ru = os.wait4(pid, 0)
+wall = time.perf_counter() - start
+args = sys.argv[1:]
+label = None
+if KIND == "rustc" and "--crate-name" in args:
+    crate = args[args.index("--crate-name") + 1]
+    label = os.environ.get("CARGO_PKG_NAME", crate)
+    if crate.startswith("build_script_"):
+        label += " build-script"
+elif KIND == "cxx":
+    label = next((os.path.basename(a) for a in args if a.endswith(".cpp")), "cxx")
+elif KIND == "ar":
+    label = "ar"
+me = resource.getrusage(resource.RUSAGE_SELF)
+with open(os.environ["TELVANE_BENCH_LOG"], "a") as fh:
+    fh.write("%%s\\t%%s\\t%%.4f\\t%%.4f\\t%%.4f\\n" %% (
+        KIND, label or "", wall, ru.ru_utime + ru.ru_stime, me.ru_utime + me.ru_stime))
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+
+
+def tool_recorders():
+    paths = {}
+    for kind, real in (("rustc", None), ("cxx", os.environ.get("CXX", "c++")),
+                       ("ar", os.environ.get("AR", "ar"))):
+        path = os.path.join(OUT, "r-record-" + kind)
+        with open(path, "w") as fh:
+            fh.write(TOOL_RECORDER % (kind, real))
+        os.chmod(path, 0o755)
+        paths[kind] = path
+    return paths
+
+
+def timings_by_crate(target):
+    """(start, duration) of each unit of a `cargo build --timings` report,
+    by crate and unit ("lib", "build-script", "build-script (run)")."""
+    with open(os.path.join(target, "cargo-timings", "cargo-timing.html")) as fh:
+        html = fh.read()
+    start = html.index("UNIT_DATA = ") + len("UNIT_DATA = ")
+    units = json.loads(html[start:html.index("];", start) + 1])
+    return {(u["name"], u["target"].strip() or "lib"): (u["start"], u["duration"])
+            for u in units}
+
+
+def project_parts(args, projects, flavours, prefix, jobs, env, targets):
+    """Where each crate's time and CPU go in a clean build of the project,
+    per flavour, medians of args.rounds builds each, the flavours in turn:
+    the --timings start and duration of every unit; then, in builds of
+    their own through recording stand-ins for rustc, the C++ compiler and
+    ar, every compile's wall and CPU time; `rest`, the CPU of those builds
+    outside the recorded compiles and the stand-ins themselves."""
+    timings = {f: {} for f in flavours}
+    rest = {f: [] for f in flavours}
+    for _ in range(args.rounds):
+        for f in flavours:
+            target = targets[f] + "-timings"
+            shutil.rmtree(target, ignore_errors=True)
+            run(prefix + ["cargo", "build", "-q", "--timings", "--target-dir", target] + jobs,
+                cwd=projects[f], env=env)
+            for k, v in timings_by_crate(target).items():
+                timings[f].setdefault(k, []).append(v)
+    tools = tool_recorders()
+    log_path = os.path.join(OUT, "r-record.log")
+    tool_env = dict(env, RUSTC_WRAPPER=tools["rustc"], CXX=tools["cxx"], AR=tools["ar"],
+                    TELVANE_BENCH_LOG=log_path)
+    cpu = {f: {} for f in flavours}
+    for _ in range(args.rounds):
+        for f in flavours:
+            target = targets[f] + "-tools"
+            shutil.rmtree(target, ignore_errors=True)
+            if os.path.exists(log_path):
+                os.remove(log_path)
+            run(prefix + ["cargo", "build", "-q", "--target-dir", target] + jobs,
+                cwd=projects[f], env=tool_env)
+            outside = LAST_CPU[0]
+            per = {}
+            with open(log_path) as fh:
+                for line in fh:
+                    kind, label, wall, used, own = line.rstrip("\n").split("\t")
+                    outside -= float(own)
+                    if not label:
+                        continue
+                    outside -= float(used)
+                    w, c = per.get((kind, label), (0.0, 0.0))
+                    per[(kind, label)] = (w + float(wall), c + float(used))
+            rest[f].append(outside)
+            for k, v in per.items():
+                cpu[f].setdefault(k, []).append(v)
+    med = statistics.median
+    out = {}
+    for f in flavours:
+        out[f] = {
+            "rest": med(rest[f]),
+            "timings": {k: (med(s for s, _ in v), med(d for _, d in v))
+                        for k, v in timings[f].items()},
+            "tools": {k: (med(w for w, _ in v), med(c for _, c in v))
+                      for k, v in cpu[f].items()},
+        }
+    return out
+
+
+def bench_r(args, results):
+    serdeproject.ensure_sources(log)
+    flavours = serdeproject.FLAVOURS
+    root = os.path.join(OUT, "r" if args.measured == REPO
+                        else "r-" + os.path.basename(args.measured))
+    # The contestant is copied as the derive crate is, for the same reason.
+    synderive = os.path.join(OUT, "snapshot-synderive")
+    shutil.copytree(serdeproject.SYNDERIVE, synderive, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("target", "Cargo.lock"),
+                    copy_function=copy_if_changed)
+    log("r: checking that the flavours expand the project alike (nightly)")
+    size = serdeproject.verify(root, args.derive_dir, synderive)
+    log("  the same %d bytes of expanded program for all flavours" % size)
+    results["r versions"] = serdeproject.versions()
+    projects = {f: serdeproject.write(root, f, args.derive_dir, synderive) for f in flavours}
+    # As a user gets it: the project's dependencies come from a registry,
+    # which cargo compiles without incremental mode, and a proc macro
+    # without debug info; the same for every crate, as in figure a.
+    env = cargo_env(CARGO_INCREMENTAL="0", CARGO_PROFILE_DEV_DEBUG="false")
+    packages = {"ours": "telvane-derive", "syn-derive": "synderive", "syn-full": "synderive"}
+
+    def clean_build(flavour, target, prefix, extra):
+        def go():
+            shutil.rmtree(target, ignore_errors=True)
+            return run(prefix + ["cargo", "build", "-q", "--target-dir", target] + extra,
+                       cwd=projects[flavour], env=env)[0]
+        return go
+
+    for label, prefix, jobs in (("many", [], []),
+                                ("2 cores", ["taskset", "-c", "0,1"], ["-j", "2"])):
+        targets = {f: os.path.join(root, f, "t-" + label.replace(" ", "")) for f in flavours}
+        builds = [(f, clean_build(f, targets[f], prefix, jobs)) for f in flavours]
+        log("r: clean build of the project, %s" % label)
+        for _, go in builds:
+            go()  # the first builds of a session warm the file cache
+        results["r " + label] = contest(args.rounds, "r " + label, builds)
+        log("r: clean build of the derive crate alone, %s" % label)
+        alone = [(f, clean_build(f, targets[f] + "-alone", prefix,
+                                 jobs + ["-p", packages[f]])) for f in flavours]
+        results["r alone " + label] = contest(args.rounds, "r alone " + label, alone)
+        if label == "many" or not args.quick:
+            log("r: where the time goes, %s" % label)
+            results["r parts " + label] = project_parts(args, projects, flavours, prefix,
+                                                        jobs, env, targets)
+    results["r expanded bytes"] = size
+
+
 # ---------------------------------------------------------------- report --
 
 def machine():
@@ -484,18 +702,22 @@ def verdict(ok):
     return "meets" if ok else "MISSES"
 
 
+def run_header(args, started):
+    m = machine()
+    return ("Run of %s, %s mode, %d rounds, %.0f s%s. Machine: %s cores (nproc), %s; "
+            "%s; %s; nightly %s; C++ %s. Load average (1 min) %.1f at the start, "
+            "%.1f at the end: other work shares this machine." % (
+                time.strftime("%Y-%m-%d %H:%M"), "quick" if args.quick else "full",
+                args.rounds, time.time() - started,
+                "" if args.measured == REPO else ", derive crate " + args.measured,
+                m["nproc"], m["cpu"], m["os"],
+                m["rustc"], m["nightly"], m["cxx"], args.load_start, os.getloadavg()[0]))
+
+
 def report(args, results, started):
     lines = []
     summary = []
-    m = machine()
-    lines.append("Run of %s, %s mode, %d rounds, %.0f s%s. Machine: %s cores (nproc), %s; "
-                 "%s; %s; nightly %s; C++ %s. Load average (1 min) %.1f at the start, "
-                 "%.1f at the end: other work shares this machine." % (
-                     time.strftime("%Y-%m-%d %H:%M"), "quick" if args.quick else "full",
-                     args.rounds, time.time() - started,
-                     "" if args.measured == REPO else ", derive crate " + args.measured,
-                     m["nproc"], m["cpu"], m["os"],
-                     m["rustc"], m["nightly"], m["cxx"], args.load_start, os.getloadavg()[0]))
+    lines.append(run_header(args, started))
     lines.append("")
     lines.append("| figure | A | B (floor) | wall-time ratio A/B: median (min..max) "
                  "| target | CPU-time ratio: median (min..max) |")
@@ -587,7 +809,138 @@ def report(args, results, started):
     return lines, "SUMMARY: " + "; ".join(summary)
 
 
-def write_docs(args, results, lines, summary):
+def report_r(args, results):
+    """The lines of figure r and its part of the summary line."""
+    if "r many" not in results:
+        return [], []
+    flavours = serdeproject.FLAVOURS
+    v = results["r versions"]
+    lines = ["A clean `cargo build` of a project that already builds serde's derive: "
+             "50 structs of 6 fields deriving `Serialize` and `EncodeLabelSet` (the field "
+             "kinds of b), one enum of 8 variants deriving `Serialize` and "
+             "`EncodeLabelValue`; serde %s, serde_derive %s, syn %s, quote %s, proc-macro2 "
+             "%s, unicode-ident %s (Debian's sources). The label derives: ours; "
+             "`bench/synderive` on syn's derive-input parser (syn-derive); the same on "
+             "syn's full parser (syn-full). All three expand the project to the same "
+             "program (%d bytes, nightly `-Zunpretty=expanded`). Every crate is built as "
+             "cargo builds a registry dependency (`CARGO_INCREMENTAL=0 "
+             "CARGO_PROFILE_DEV_DEBUG=false`); "
+             "%d rounds of ours, syn-derive, syn-full in turn; CPU is user + system of cargo "
+             "and all it runs." % (v["serde"], v["serde_derive"], v["syn"], v["quote"],
+                                   v["proc-macro2"], v["unicode-ident"],
+                                   results["r expanded bytes"], args.rounds),
+             "",
+             "| build | cores | derive | wall: median (min..max) | CPU: median (min..max) |",
+             "|---|---|---|---|---|"]
+    builds = (("project", "r "), ("derive crate alone (`-p`)", "r alone "))
+    for what, key in builds:
+        for label in ("many", "2 cores"):
+            c = results.get(key + label)
+            if c is None:
+                continue
+            for f in flavours:
+                lines.append("| %s | %s | %s | %s | %s |" % (
+                    what, label, f, c.spread(f, 0), c.spread(f, 1)))
+    lines += ["", "Ours over each contestant, per round: median (min..max); target for the "
+              "project's wall time <= %.2fx." % TARGETS["r"], "",
+              "| build | cores | ours/syn-derive: wall | CPU | ours/syn-full: wall | CPU |",
+              "|---|---|---|---|---|---|"]
+    summary = []
+    for what, key in builds:
+        for label in ("many", "2 cores"):
+            c = results.get(key + label)
+            if c is None:
+                continue
+            d, f = c.ratio("syn-derive"), c.ratio("syn-full")
+            lines.append("| %s | %s | %s | %s | %s | %s |" % (
+                what, label, d.span(), d.cpu_span(), f.span(), f.cpu_span()))
+            if key == "r ":
+                summary.append((label, d))
+    worst = max(d.median for _, d in summary)
+    summary_text = "r=ours/syn-derive wall %s %s (CPU %s)" % (
+        ", ".join("%.3fx %s" % (d.median, label) for label, d in summary),
+        verdict(worst <= TARGETS["r"]),
+        ", ".join("%.2fx" % statistics.median(d.cpu_ratios) for _, d in summary))
+    for label in ("many", "2 cores"):
+        p = results.get("r parts " + label)
+        if p:
+            lines += [""] + parts_r_lines(args, p, label)
+    return lines, [summary_text]
+
+
+def parts_r_lines(args, parts, label):
+    flavours = serdeproject.FLAVOURS
+    lines = ["Where the time goes, %s: per unit of the project's build, its start and "
+             "duration in `cargo build --timings` and, in builds of their own through "
+             "recording stand-ins, its compilers' CPU seconds (rustc with its linker; for "
+             "our build script's run, the C++ compiler and `ar` it runs); medians of %d "
+             "builds each." % ("all cores" if label == "many" else "on 2 cores", args.rounds),
+             "",
+             "| crate | unit | " + " | ".join(flavours) + " |",
+             "|---" * (2 + len(flavours)) + "|"]
+    units = set()
+    for f in flavours:
+        units |= set(parts[f]["timings"])
+
+    def cpu_of(f, name, unit):
+        tools = parts[f]["tools"]
+        if unit == "build-script (run)":
+            if name != "telvane-derive":
+                return None
+            return sum(c for (k, _), (_, c) in tools.items() if k in ("cxx", "ar"))
+        label = name + (" build-script" if unit == "build-script" else "")
+        got = tools.get(("rustc", label))
+        return got[1] if got else None
+
+    def first_start(unit):
+        return min(parts[f]["timings"][unit][0] for f in flavours
+                   if unit in parts[f]["timings"])
+
+    for name, unit in sorted(units, key=lambda u: (first_start(u), u)):
+        cells = []
+        for f in flavours:
+            t = parts[f]["timings"].get((name, unit))
+            if t is None:
+                cells.append("-")
+                continue
+            c = cpu_of(f, name, unit)
+            cells.append("%.2f + %.2f s%s" % (t[0], t[1], "" if c is None else
+                                              ", CPU %.2f s" % c))
+        lines.append("| %s | %s | %s |" % (name, unit, " | ".join(cells)))
+    own = []
+    for f in flavours:
+        if f == "ours":
+            steps = [("build.rs", cpu_of(f, "telvane-derive", "build-script")),
+                     ("its run", cpu_of(f, "telvane-derive", "build-script (run)")),
+                     ("the plug-in", cpu_of(f, "telvane-derive", "lib"))]
+        else:
+            steps = [("the plug-in", cpu_of(f, "synderive", "lib"))]
+        if all(c is not None for _, c in steps):
+            own.append("%s %.2f s (%s)" % (f, sum(c for _, c in steps), ", ".join(
+                "%s %.2f" % kv for kv in steps)))
+    lines += ["", "The label derive's own compiles, CPU: " + "; ".join(own) + "."]
+    rest = ["%s %.2f s" % (f, parts[f]["rest"]) for f in flavours]
+    cxx = sorted(((k[1], v) for k, v in parts["ours"]["tools"].items() if k[0] in ("cxx", "ar")),
+                 key=lambda kv: -kv[1][1])
+    lines += ["CPU outside the recorded compiles and the stand-ins (cargo, its queries "
+              "of rustc, the build scripts' own processes and their `rustc --version` "
+              "probes): " + "; ".join(rest) + ". Our build script's tools, wall / CPU: " +
+              ", ".join("%s %.2f / %.2f s" % (k, w, c) for k, (w, c) in cxx) + "."]
+    return lines
+
+
+def replace_block(text, begin, end, block, heading):
+    """text with the part between the markers replaced by block, or with
+    heading and block appended when it has no such markers."""
+    block = "\n".join([begin, ""] + block + ["", end])
+    if begin in text and end in text:
+        return text[:text.index(begin)] + block + text[text.index(end) + len(end):]
+    return (text or "# Performance\n") + "\n" + heading + block + "\n"
+
+
+def write_docs(args, results, lines, summary, r_lines, r_summary):
+    """Rewrites the blocks of the figures measured: the results block for
+    a to d, the figure r block for r, each only when its figures were."""
     docs = os.path.join(REPO, "docs")
     os.makedirs(docs, exist_ok=True)
     slope = sorted(int(k.split("K=")[1]) for k in results if k.startswith("b check"))
@@ -605,17 +958,19 @@ def write_docs(args, results, lines, summary):
                    [("derived", (200, 40, 40), series("a")),
                     ("hand-written", (40, 80, 200), series("b"))])
     path = os.path.join(docs, "performance.md")
-    begin, end = "<!-- results:begin -->", "<!-- results:end -->"
-    block = "\n".join([begin, "", "`python3 bench/run.py%s`:" % (" --quick" if args.quick else ""),
-                       ""] + lines + ["", "`" + summary + "`", "", end])
     text = ""
     if os.path.exists(path):
         with open(path) as fh:
             text = fh.read()
-    if begin in text and end in text:
-        text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
-    else:
-        text = "# Performance\n\n" + block + "\n"
+    quick = " --quick" if args.quick else ""
+    if lines:
+        text = replace_block(text, "<!-- results:begin -->", "<!-- results:end -->",
+                             ["`python3 bench/run.py%s`:" % quick, ""] + lines
+                             + ["", "`" + summary + "`"], "## Results\n\n")
+    if r_lines:
+        text = replace_block(text, "<!-- figure-r:begin -->", "<!-- figure-r:end -->",
+                             ["`python3 bench/run.py --only r%s`:" % quick, ""] + r_lines
+                             + ["", "`" + r_summary + "`"], "## Figure r\n\n")
     with open(path, "w") as fh:
         fh.write(text)
 
@@ -624,15 +979,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--quick", action="store_true",
-                    help="smaller user crates and shorter core runs (a few minutes)")
+                    help="smaller user crates, shorter core runs, r's parts on all "
+                         "cores only")
     ap.add_argument("--rounds", type=int, default=5, help="interleaved rounds (>= 5)")
-    ap.add_argument("--only", default="abcd", help="which figures, e.g. 'ad'")
+    ap.add_argument("--only", default="abcdr", help="which figures, e.g. 'ad'")
     ap.add_argument("--no-docs", action="store_true", help="do not write docs/")
     ap.add_argument("--resume", action="store_true",
                     help="keep the figures a stopped run of the same mode saved, "
                          "measure only the missing ones")
-    ap.add_argument("--derive-dir", default=REPO,
-                    help="another copy of the derive crate to measure in a, b and c "
+    ap.add_argument("--derive-dir", "--crate-dir", default=REPO,
+                    help="another copy of the derive crate to measure in a, b, c and r "
                          "(for before/after comparisons); implies --no-docs")
     args = ap.parse_args()
     args.derive_dir = os.path.abspath(args.derive_dir)
@@ -673,11 +1029,19 @@ def main():
     section("b", lambda: bench_b(args, results, root))
     section("c", lambda: bench_c(args, results, root))
     section("d", lambda: bench_d(args, results))
-    lines, summary = report(args, results, started)
-    print("\n".join(lines))
-    print(summary)
+    section("r", lambda: bench_r(args, results))
+    lines, summary = [], ""
+    if any(k[0] in "abcd" for k in results):
+        lines, summary = report(args, results, started)
+        print("\n".join(lines))
+    r_lines, r_summary = report_r(args, results)
+    if r_lines:
+        r_lines = [run_header(args, started), ""] + r_lines
+        print("\n".join([""] + r_lines))
+    print("SUMMARY: " + "; ".join(([summary[len("SUMMARY: "):]] if summary else []) + r_summary))
+    r_summary = "SUMMARY: " + "; ".join(r_summary)
     if not args.no_docs:
-        write_docs(args, results, lines, summary)
+        write_docs(args, results, lines, summary, r_lines, r_summary)
 
 
 if __name__ == "__main__":
