@@ -7,8 +7,11 @@ fuzz/grammar_gen.py's run S (and on the fuzz corpus), and reports every case
 where the exit status, the printed expansion or the failure message differ.
 A change meant to keep every expansion (a refactor, a parser fix that only
 adds forms) is checked this way against the build before it: a parser fix
-may turn refusals into expansions (reported apart, as "now accepted"), but
-no accepted declaration may change its output.
+may turn refusals into expansions ("now accepted") or report a refusal
+differently ("message"), but no accepted declaration may change its output
+and no derive's own failure its message ("changed": the exit status is 1).
+A declaration "refused now" must be one the compiler's parser refuses too
+(scripts/grammar-check judges that).
 """
 
 import argparse
@@ -30,15 +33,23 @@ def run(exe, derive, text):
 
 
 def compare(old, new, text):
-    """(kind, derive) of the first difference, or None."""
+    """(kind, derive) of the first difference, or None. Kinds: "changed"
+    (an expansion or a derive's own failure is not what it was), "now
+    accepted" (a parse failure before, not now: a fix), "message" (a parse
+    failure both times, reported differently), "refused now" (a parse
+    failure now, not before)."""
     for derive in DERIVES:
         a, b = run(old, derive, text), run(new, derive, text)
         if a == b:
             continue
-        # Accepted now, refused before with a parse failure: a fix.
-        if a[0] == 1 and b[0] in (0, 1) and b"ParseError" in a[2] and (
-                b[0] == 0 or b"ParseError" not in b[2]):
+        refused_before = a[0] == 1 and b"ParseError" in a[2]
+        refused_now = b[0] == 1 and b"ParseError" in b[2]
+        if refused_before and refused_now:
+            return "message", derive
+        if refused_before:
             return "now accepted", derive
+        if refused_now:
+            return "refused now", derive
         return "changed", derive
     return None
 
@@ -74,14 +85,17 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(lambda c: compare(args.old, args.new, c[1]),
                                 cases))
-    found = {"changed": [], "now accepted": []}
+    found = {"changed": [], "now accepted": [], "message": [],
+             "refused now": []}
     for (name, text), r in zip(cases, results):
         if r is not None:
             found[r[0]].append((name, r[1], text))
     print(f"{len(cases)} declarations, both derives: "
           f"changed {len(found['changed'])}, "
-          f"now accepted {len(found['now accepted'])}")
-    for kind in ("changed", "now accepted"):
+          f"now accepted {len(found['now accepted'])}, "
+          f"parse failure reported differently {len(found['message'])}, "
+          f"refused now {len(found['refused now'])}")
+    for kind in ("changed", "refused now", "now accepted", "message"):
         for name, derive, text in found[kind][:args.show]:
             print(f"\n{kind}: {name} ({derive})\n  "
                   f"{text.decode(errors='replace')[:400]}")
