@@ -67,19 +67,20 @@ Text close_text(uint8_t d) {
 
 namespace parsing {
 
-uint32_t Cursor::peek() {
-    while (pos_ < end_) {
-        const telvane_token &t = in_.at(pos_);
-        if ((t.kind == TELVANE_OPEN || t.kind == TELVANE_CLOSE) &&
-            t.delimiter == TELVANE_NONE)
-            ++pos_;
-        else
-            break;
-    }
-    return pos_;
+void Cursor::settle() {
+    raw_ = pos_;
+    while (pos_ < end_ && in_.is_invisible(pos_))
+        ++pos_;
 }
 
-void Cursor::expected(Text what) {
+TokenIndex Cursor::fragment() const {
+    for (TokenIndex i = raw_; i < pos_; ++i)
+        if (in_.kind(i) == TELVANE_OPEN && in_.partner(i) > pos_)
+            return i;
+    return kNoToken;
+}
+
+void Cursor::expected(Text what) const {
     TextBuffer m;
     m.append("called `Result::unwrap()` on an `Err` value: "
              "ParseError { expected: \"");
@@ -92,10 +93,10 @@ void Cursor::expected(Text what) {
     fail(static_cast<TextBuffer &&>(m));
 }
 
-void Cursor::found(TextBuffer &out) {
-    uint32_t t = peek();
+void Cursor::found(TextBuffer &out) const {
+    TokenIndex t = pos_;
     if (t >= end_) {
-        if (end_ >= in_.size())
+        if (end_ >= in_.end())
             out.append("end of input");
         else
             out.append(close_text(in_.at(end_).delimiter));

@@ -13,7 +13,7 @@
 namespace telvane {
 namespace {
 
-std::string text_of(const Input &in, uint32_t i) {
+std::string text_of(const Input &in, TokenIndex i) {
     return i == kNoToken ? "<none>" : std::string(sv(in.text(i)));
 }
 
