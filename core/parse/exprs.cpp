@@ -185,18 +185,21 @@ ExprState ExprWalker::keyword_or_path(Text w) {
         pattern(PatternEnd::Let);
         return ExprState::Operand; // the scrutinee
     }
-    // Blocks: the block is the operand that follows.
+    // Blocks: the block is the operand that follows. `try { }`, `gen { }`
+    // and `gen move { }` are blocks in the editions that reserve the words,
+    // names before: as with `async`, the later reading is taken.
     if (w == "loop" || w == "unsafe" ||
-        (w == "try" && in_.is_open(t + 1, TELVANE_BRACE))) {
+        ((w == "try" || w == "gen") && in_.is_open(t + 1, TELVANE_BRACE))) {
         bump();
         if (!group(TELVANE_BRACE))
             expected("`{`");
         return ExprState::Operand;
     }
-    // `async { }`, `const { }`, `move |x| x`, `async move || 1`; otherwise
-    // `async` is a 2015-edition name.
-    if ((w == "async" || w == "move" || w == "static" || w == "const") &&
-        closure_or_block_follows(t + 1)) {
+    // `async { }`, `const { }`, `move |x| x`, `async move || 1`,
+    // `async gen { }`; otherwise `async` is a name.
+    if (((w == "async" || w == "move" || w == "static" || w == "const") &&
+         closure_or_block_follows(t + 1)) ||
+        (w == "gen" && in_.is_ident(t + 1, "move"))) {
         bump();
         return ExprState::Operand;
     }
@@ -376,12 +379,13 @@ bool ExprWalker::can_begin_operand() const {
     }
 }
 
-// Whether a closure's `|`, `move` or a block follows `async`, `move`,
-// `static` or `const`, which otherwise are names or items.
+// Whether a closure's `|`, `move`, `gen` or a block follows `async`,
+// `move`, `static`, `const` or `gen`, which otherwise are names or items.
 bool ExprWalker::closure_or_block_follows(TokenIndex i) const {
     return i < end_ &&
            (in_.is_punct(i, '|') || in_.is_open(i, TELVANE_BRACE) ||
-            in_.is_open(i, TELVANE_NONE) || in_.is_ident(i, "move"));
+            in_.is_open(i, TELVANE_NONE) || in_.is_ident(i, "move") ||
+            in_.is_ident(i, "gen"));
 }
 
 // The `=` of `let PAT =`: not a part of `..=` in the pattern, nor `==`

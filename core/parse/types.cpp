@@ -80,6 +80,13 @@ private:
     bool path_takes_arguments() const {
         return context_ != TypeContext::Expression || !open_.empty();
     }
+    // `<` opening generic arguments after a segment: not the operators
+    // `<=` and `<<=` (`x as T <<= 1`).
+    bool arguments_follow() const {
+        return punct('<') && !op('<', '=') &&
+               !(op('<', '<') && in_.is_joint(peek() + 1) &&
+                 in_.is_punct(peek() + 2, '='));
+    }
     bool const_modifier_at(TokenIndex i) const;
     bool starts_dyn_bound(TokenIndex i) const;
     bool bounds_end() const;
@@ -288,7 +295,7 @@ TypeState TypeWalker::after_segment() {
         bump(2);
         return TypeState::Segment;
     }
-    if (punct('<') && !op('<', '=') && path_takes_arguments()) {
+    if (arguments_follow() && path_takes_arguments()) {
         bump();
         return open(TypeFrame::Angle);
     }
@@ -363,9 +370,14 @@ TypeState TypeWalker::after_argument() {
         return TypeState::Start;
     }
     // `A<B, C>`, `A<Item = B>`, `A<Item: B>`, `<A as B>`
-    if (punct(',') || punct('=') || single_colon() || ident("as")) {
+    if (punct(',') || punct('=') || ident("as")) {
         bump();
         return TypeState::Start;
+    }
+    if (single_colon()) {
+        bump();
+        // `A<Item: , B>`: the bounds may be empty.
+        return punct(',') || punct('>') ? TypeState::After : TypeState::Start;
     }
     expected("`,` or `>`");
 }
