@@ -3,6 +3,7 @@
 #include "parse/cursor.h"
 
 #include "base/failure.h"
+#include "parse/walk_stack.h"
 
 namespace telvane {
 
@@ -71,6 +72,30 @@ void Cursor::settle() {
     raw_ = pos_;
     while (pos_ < end_ && in_.is_invisible(pos_))
         ++pos_;
+}
+
+void ByteStack::spill(uint8_t f) { spill_.push_back(f); }
+void ByteStack::unspill() { spill_.pop_back(); }
+uint8_t ByteStack::spilled_top() const { return spill_.back(); }
+
+bool Cursor::punct(char c) const { return !at_end() && in_.is_punct(pos_, c); }
+
+bool Cursor::op(char a, char b) const {
+    return pos_ + 1 < end_ && in_.is_punct(pos_, a) && in_.is_joint(pos_) &&
+           in_.is_punct(pos_ + 1, b);
+}
+
+bool Cursor::ident(Text w) const { return !at_end() && in_.is_ident(pos_, w); }
+
+bool Cursor::group(uint8_t delimiter) const {
+    return !at_end() && in_.is_open(pos_, delimiter);
+}
+
+bool Cursor::segment() const { return ident() && is_segment(in_.text(pos_)); }
+
+bool Cursor::lifetime() const {
+    return pos_ + 1 < end_ && in_.is_punct(pos_, '\'') &&
+           in_.is_ident(pos_ + 1);
 }
 
 TokenIndex Cursor::fragment() const {

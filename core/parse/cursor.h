@@ -33,19 +33,17 @@ public:
     TokenIndex peek() const { return pos_; }
     bool at_end() const { return pos_ >= end_; }
 
-    bool punct(char c) const { return !at_end() && in_.is_punct(pos_, c); }
+    // The queries below are out of line (cursor.cpp): inlined at their
+    // many call sites they cost the parser's units much compile time, for
+    // no measurable speed.
+    TELVANE_NOINLINE bool punct(char c) const;
     // A two-character operator: the first Joint, the second adjacent.
-    bool op(char a, char b) const {
-        return pos_ + 1 < end_ && in_.is_punct(pos_, a) && in_.is_joint(pos_) &&
-               in_.is_punct(pos_ + 1, b);
-    }
+    TELVANE_NOINLINE bool op(char a, char b) const;
     // `:` that is not the start of `::`.
     bool single_colon() const { return punct(':') && !op(':', ':'); }
-    bool ident() const { return !at_end() && in_.is_ident(pos_); }
-    bool ident(Text w) const { return !at_end() && in_.is_ident(pos_, w); }
-    bool group(uint8_t delimiter) const {
-        return !at_end() && in_.is_open(pos_, delimiter);
-    }
+    bool ident() const { return !at_end() && in_.kind(pos_) == TELVANE_IDENT; }
+    TELVANE_NOINLINE bool ident(Text w) const;
+    TELVANE_NOINLINE bool group(uint8_t delimiter) const;
     // A `()`, `[]` or `{}` group (invisible ones are never at the cursor).
     bool any_group() const {
         return !at_end() && in_.kind(pos_) == TELVANE_OPEN;
@@ -55,11 +53,8 @@ public:
     }
     // An identifier that can be a path segment: a name, or one of the
     // keywords that may stand in a path.
-    bool segment() const { return ident() && is_segment(in_.text(pos_)); }
-    bool lifetime() const {
-        return pos_ + 1 < end_ && in_.is_punct(pos_, '\'') &&
-               in_.is_ident(pos_ + 1);
-    }
+    TELVANE_NOINLINE bool segment() const;
+    TELVANE_NOINLINE bool lifetime() const;
     // The outermost invisible group that the last move entered and that
     // holds the token at the cursor; kNoToken when there is none.
     TokenIndex fragment() const;

@@ -47,26 +47,25 @@ public:
     TokenRange walk() {
         TokenIndex begin = peek();
         open_.push(ExprFrame::Plain);
-        ExprState s = ExprState::Operand;
-        while (s != ExprState::Done)
+        for (ExprState s = ExprState::Operand; s != ExprState::Done;)
             s = step(s);
         return since(begin);
     }
 
 private:
+    // One member function per state, called through this table.
     ExprState step(ExprState s) {
-        switch (s) {
-        case ExprState::Operand: return operand();
-        case ExprState::AfterPath: return after_path();
-        case ExprState::Operator: return after_operand();
-        case ExprState::Done: break;
-        }
-        return ExprState::Done;
+        using State = ExprState (ExprWalker::*)();
+        static constexpr State kStates[] = {&ExprWalker::operand,
+                                            &ExprWalker::after_path,
+                                            &ExprWalker::after_operand};
+        return (this->*kStates[static_cast<uint8_t>(s)])();
     }
 
     ExprState operand();
     ExprState prefix(char c);
     ExprState keyword_or_path(Text w);
+    ExprState path();
     ExprState head(ExprFrame f);
     ExprState jump_operand(bool is_break);
     ExprState after_path();
@@ -160,15 +159,38 @@ ExprState ExprWalker::prefix(char c) {
     expected("expression");
 }
 
+// The words that begin operands other than paths, in the order of
+// kOperandWords; a plain loop over a table costs less to compile than a
+// comparison for each.
+enum class OperandWord : uint8_t {
+    If, Match, While, For, Let, Loop, Unsafe, Try, Gen, Async, Move, Static,
+    Const, Return, Yield, Become, Do, Break, Continue, True, False, Other,
+};
+
+constexpr Text kOperandWords[] = {
+    "if",    "match",  "while", "for",    "let",    "loop",  "unsafe",
+    "try",   "gen",    "async", "move",   "static", "const", "return",
+    "yield", "become", "do",    "break",  "continue", "true", "false",
+};
+
+TELVANE_NOINLINE OperandWord operand_word(Text w) {
+    uint8_t i = 0;
+    for (Text k : kOperandWords) {
+        if (k.size() == w.size() && k[0] == w[0] && k == w)
+            break;
+        ++i;
+    }
+    return static_cast<OperandWord>(i);
+}
+
 ExprState ExprWalker::keyword_or_path(Text w) {
     TokenIndex t = peek();
-    if (w == "if")
-        return head(ExprFrame::If);
-    if (w == "match")
-        return head(ExprFrame::Match);
-    if (w == "while")
-        return head(ExprFrame::While);
-    if (w == "for") {
+    OperandWord word = operand_word(w);
+    switch (word) {
+    case OperandWord::If: return head(ExprFrame::If);
+    case OperandWord::Match: return head(ExprFrame::Match);
+    case OperandWord::While: return head(ExprFrame::While);
+    case OperandWord::For:
         if (in_.is_punct(t + 1, '<')) { // `for<'a> |x: &'a u8| x`
             type(TypeContext::Binder);
             return ExprState::Operand;
@@ -177,48 +199,67 @@ ExprState ExprWalker::keyword_or_path(Text w) {
         pattern(PatternEnd::For);
         open_.push(ExprFrame::For);
         return ExprState::Operand;
-    }
-    if (w == "let") {
+    case OperandWord::Let:
         if (!let_allowed())
-            expected("expression");
+            break;
         bump();
         pattern(PatternEnd::Let);
         return ExprState::Operand; // the scrutinee
-    }
     // Blocks: the block is the operand that follows. `try { }`, `gen { }`
     // and `gen move { }` are blocks in the editions that reserve the words,
     // names before: as with `async`, the later reading is taken.
-    if (w == "loop" || w == "unsafe" ||
-        ((w == "try" || w == "gen") && in_.is_open(t + 1, TELVANE_BRACE))) {
+    case OperandWord::Try:
+    case OperandWord::Gen:
+        if (in_.is_open(t + 1, TELVANE_BRACE) ||
+            (word == OperandWord::Gen &&
+             in_.is_ident(t + 1, "move"))) {
+            bump();
+            return ExprState::Operand;
+        }
+        return path();
+    case OperandWord::Loop:
+    case OperandWord::Unsafe:
         bump();
         if (!group(TELVANE_BRACE))
             expected("`{`");
         return ExprState::Operand;
-    }
     // `async { }`, `const { }`, `move |x| x`, `async move || 1`,
     // `async gen { }`; otherwise `async` is a name.
-    if (((w == "async" || w == "move" || w == "static" || w == "const") &&
-         closure_or_block_follows(t + 1)) ||
-        (w == "gen" && in_.is_ident(t + 1, "move"))) {
+    case OperandWord::Async:
+    case OperandWord::Move:
+    case OperandWord::Static:
+    case OperandWord::Const:
+        if (!closure_or_block_follows(t + 1))
+            return path();
         bump();
         return ExprState::Operand;
-    }
-    if (w == "return" || w == "yield" || w == "become") {
-        bump();
-        return jump_operand(false);
-    }
-    if (w == "do" && in_.is_ident(t + 1, "yeet")) {
+    case OperandWord::Return:
+    case OperandWord::Yield:
+    case OperandWord::Become: bump(); return jump_operand(false);
+    case OperandWord::Do:
+        if (!in_.is_ident(t + 1, "yeet"))
+            break;
         bump(2);
         return jump_operand(false);
-    }
-    if (w == "break" || w == "continue") {
+    case OperandWord::Break:
+    case OperandWord::Continue:
         bump();
         if (lifetime())
             bump(2);
         // `continue` takes no operand: `continue << 1`.
-        return w == "break" ? jump_operand(true) : ExprState::Operator;
+        return in_.is_ident(t, "break") ? jump_operand(true)
+                                        : ExprState::Operator;
+    case OperandWord::True:
+    case OperandWord::False:
+        bump();
+        return ExprState::AfterPath;
+    case OperandWord::Other: return path();
     }
-    if (!is_segment(w) && w != "true" && w != "false")
+    expected("expression");
+}
+
+ExprState ExprWalker::path() {
+    if (!segment())
         expected("expression");
     bump();
     return ExprState::AfterPath;

@@ -35,25 +35,21 @@ public:
 
     TokenRange walk() {
         TokenIndex begin = peek();
-        TypeState s = TypeState::Start;
-        while (s != TypeState::Done)
+        for (TypeState s = TypeState::Start; s != TypeState::Done;)
             s = step(s);
         return since(begin);
     }
 
 private:
+    // One member function per state, called through this table.
     TypeState step(TypeState s) {
-        switch (s) {
-        case TypeState::Start: return start();
-        case TypeState::Segment: return segment_after_colons();
-        case TypeState::AfterSegment: return after_segment();
-        case TypeState::AfterSugar: return after_sugar();
-        case TypeState::AfterFnArgs: return after_fn_args();
-        case TypeState::AfterAngle: return after_angle();
-        case TypeState::After: return after();
-        case TypeState::Done: break;
-        }
-        return TypeState::Done;
+        using State = TypeState (TypeWalker::*)();
+        static constexpr State kStates[] = {
+            &TypeWalker::start,         &TypeWalker::segment_after_colons,
+            &TypeWalker::after_segment, &TypeWalker::after_sugar,
+            &TypeWalker::after_fn_args, &TypeWalker::after_angle,
+            &TypeWalker::after};
+        return (this->*kStates[static_cast<uint8_t>(s)])();
     }
 
     TypeState start();
