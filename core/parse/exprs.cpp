@@ -96,11 +96,12 @@ ExprState ExprWalker::operand() {
     if (at_end())
         expected("expression");
     // A macro fragment (`$e`) is a whole operand: the compiler parsed it,
-    // so no restriction applies inside it.
+    // so no restriction applies inside it, and no struct literal's fields
+    // follow it.
     TokenIndex f = fragment();
     if (f != kNoToken) {
         move_to(in_.partner(f) + 1);
-        return ExprState::AfterPath;
+        return ExprState::Operator;
     }
     TokenIndex t = peek();
     switch (in_.kind(t)) {

@@ -350,6 +350,43 @@ const BadCase kBad[] = {
     // An operand that is left out.
     {"enum E { A = return + }", "expression", "`}`"},
     {"enum E { A = 1 + }", "expression", "`}`"},
+    // A head wants its body; `else` a block or an `if`.
+    {"enum E { A = match x }", "`{`", "`}`"},
+    {"enum E { A = while x }", "`{`", "`}`"},
+    {"enum E { A = if x, { 1 } }", "`{`", "`,`"},
+    {"enum E { A = if x { 1 } else 2 }", "`if` or `{`", "literal `2`"},
+    // A struct literal may not stand bare in a head: its braces are the
+    // body's.
+    {"enum E { A = if S { a: 1 } == x { 1 } else { 2 } }", "`,` or `}`",
+     "keyword `else`"},
+    // The operand of `return` takes a struct literal there, so no body is
+    // left; `break` leaves a block to the body.
+    {"enum E { A = if return x {} }", "`{`", "`}`"},
+    {"enum E { A = if break { 1 } {} }", "`,` or `}`", "`{`"},
+    // A block after its keyword.
+    {"enum E { A = loop 1 }", "`{`", "literal `1`"},
+    {"enum E { A = unsafe 1 }", "`{`", "literal `1`"},
+    // `let` stands only in the heads of `if` and `while`, with a pattern
+    // and `=`; `for` needs a pattern and `in`.
+    {"enum E { A = let x = 1 }", "expression", "keyword `let`"},
+    {"enum E { A = match let x = 1 { _ => 0 } }", "expression",
+     "keyword `let`"},
+    {"enum E { A = if let = x {} }", "pattern", "`=`"},
+    {"enum E { A = if let S { a } { 1 } }", "`=`", "`}`"},
+    {"enum E { A = for in x {} }", "pattern", "keyword `in`"},
+    {"enum E { A = for x y {} }", "`in`", "`}`"},
+    // A raw borrow names `const` or `mut`; a macro fragment is no struct
+    // literal's path.
+    {"enum E { A = &raw x }", "`,` or `}`", "identifier `x`"},
+    {"enum E { A = \u27e6S\u27e7 { a: 1 }.a }", "`,` or `}`", "`{`"},
+    // A binder needs the type it binds; a return type is no const
+    // argument; an attribute goes before a predicate's binder.
+    {"struct S { a: unsafe<'a> }", "type", "`}`"},
+    {"struct S { a: for<'a> }", "type", "`}`"},
+    {"struct S { a: Vec<F() -> { 1 }> }", "type", "`{`"},
+    {"struct S<T> where for<'a> #[cfg(x)] &'a T: Copy { a: T }", "type",
+     "`#`"},
+    {"struct S(u8 = );", "expression", "`)`"},
 };
 
 TEST(Parser, RejectsWhatIsNotADeclaration) {
