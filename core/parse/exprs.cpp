@@ -322,6 +322,8 @@ ExprState ExprWalker::after_punct(char c) {
         bump(2);
         if (punct('<')) { // turbofish
             type(TypeContext::Expression);
+        } else if (group(TELVANE_PAREN)) {
+            skip_group(); // `Fn::()`, refused after parsing
         } else {
             if (!segment())
                 expected("path segment");
@@ -409,9 +411,11 @@ bool ExprWalker::can_begin_operand() const {
     case TELVANE_IDENT: return in_.text(t) != "as";
     case TELVANE_PUNCT: {
         char c = static_cast<char>(in_.at(t).value);
-        // Not `!=`, `-=`, `<=` ...: those are operators after an operand
-        // that was left out.
+        // Not `!=`, `-=`, `<=`, `<<=` ...: those are operators after an
+        // operand that was left out.
         if (in_.is_joint(t) && in_.is_punct(t + 1, '='))
+            return false;
+        if (op('<', '<') && in_.is_joint(t + 1) && in_.is_punct(t + 2, '='))
             return false;
         return c == '-' || c == '!' || c == '*' || c == '&' || c == '|' ||
                c == '<' || c == '\'' || c == '#' || op(':', ':') ||

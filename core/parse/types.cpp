@@ -99,7 +99,8 @@ bool TypeWalker::const_modifier_at(TokenIndex i) const {
 
 // Whether the token at i, right after `dyn`, can begin a bound (a path,
 // lifetime, `?`, `~`, `(`, `for<..>` or a macro fragment). When it
-// cannot, `dyn` is a 2015-edition type of that name. `::` and `<` are
+// cannot, `dyn` is a 2015-edition type of that name, or one with no
+// bounds (`<dyn as Tr>::X`, refused after parsing). `::` and `<` are
 // taken as continuing such a path: stepping over `dyn ::a::Tr` as a
 // path or as a bound covers the same tokens.
 bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
@@ -107,7 +108,7 @@ bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
         return false;
     const telvane_token &tk = in_.at(i);
     if (tk.kind == TELVANE_IDENT)
-        return true;
+        return !in_.is_ident(i, "as");
     if (tk.kind == TELVANE_OPEN)
         return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE ||
                const_modifier_at(i); // `dyn [const] Tr`

@@ -108,6 +108,19 @@ const FormCase kAccepted[] = {
     {"struct S { a: u8 = if { true } { 1 } else { 2 }, b: u8 = match x { _ =>"
      " 1 }.m() + if a { 1 } else { 2 } * 3 }",
      {"a", "b"}},
+    // Every head: `else if`, `for .. in`, a `let` value, a `let` chain's
+    // operand (2024 edition), each holding a brace group at its top.
+    {"enum E { A = if c { 1 } else if { true } { 2 } else { 3 },"
+     " B = for x in { y } {}, C = if let Some(x) = { y } { 1 } else { 2 },"
+     " D = while let x = unsafe { y } {}, E = if c { 1 } else if let x = { y"
+     " } { 2 } else { 3 }, F = if let Some(x) = y && { true } { 1 } else { 2"
+     " }, G = while { c } && let Some(x) = y {} }",
+     {"A", "B", "C", "D", "E", "F", "G"}},
+    {"enum E { A = if try { true } { 1 } else { 2 }, B = if while c {} == () {"
+     " 1 } else { 2 }, C = match for x in y {} { _ => 0 }, D = if || -> bool {"
+     " true } { 1 } else { 2 }, E = match f::<{ N }>() { _ => 0 },"
+     " F = match 'a: { 1 } * 2 { _ => 0 } }",
+     {"A", "B", "C", "D", "E", "F"}},
     // What ends a head and what does not: `as`, a method's turbofish, a
     // macro's braces, a closure body, a range without an end.
     {"enum E { A = if x as u8 == 1 { 1 } else { 2 }, B = if x.y::<u8>() { 1"
@@ -122,6 +135,10 @@ const FormCase kAccepted[] = {
      " }, E = if let S::<u8> { a } = <T>::X { 1 } else { 2 },"
      " F = if let Some(x) = y && let T { b } = z && x { 1 } else { 2 } }",
      {"A", "B", "C", "D", "E", "F"}},
+    {"enum E { A = if let A | S { a } = s { 1 } else { 2 }, B = while let x @"
+     " &S { .. } = s() {}, C = if let m! { x } = y { 1 } else { 2 },"
+     " D = while let S { a } = s {} }",
+     {"A", "B", "C", "D"}},
     // The operand of `return`, `break` and `yield` in a head is a whole
     // expression of its own, where a struct literal may stand; `break`
     // leaves a `{` to the body, `return` takes it as a block.
@@ -132,8 +149,10 @@ const FormCase kAccepted[] = {
     // stand inside one.
     {"enum E { A = if \u27e6S { a: 1 }\u27e7 == x { 1 } else { 2 },"
      " B = match \u27e6S { a: 1 }\u27e7 { _ => 1 },"
-     " C = if let \u27e6S { a }\u27e7 = s { 1 } else { 2 } }",
-     {"A", "B", "C"}},
+     " C = if let \u27e6S { a }\u27e7 = s { 1 } else { 2 },"
+     " D = for x in \u27e6m! {}\u27e7 {}, E = while while c \u27e6{ x }\u27e7"
+     " {} }",
+     {"A", "B", "C", "D", "E"}},
 
     // Expression forms: raw borrows, postfix `match`, `try`, `gen` and
     // `async gen` blocks (2024 edition), `do yeet`, closure binders, a
@@ -144,14 +163,21 @@ const FormCase kAccepted[] = {
      " I = for<'a> |x: &'a u8| 1, J = <S as Tr>::X { a: 1 },"
      " K = foo::<u8>::X < 3, L = x as T <<= 1 }",
      {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}},
+    // After a path in an expression `<`, `<<` and `<<=` are operators, a
+    // turbofish before them or not; `<<=` after an operand left out too.
+    // A segment's parenthesised arguments are refused only after parsing.
+    {"struct S { a: T = <T>::Assoc {}, b: u8 = a::<T>::b < c, c: u8 = a::<T>::b"
+     " << c, d: u8 = a::<T>::b <<= c, e: u8 = && .. <<= S, f: u8 = Output::()"
+     " }",
+     {"a", "b", "c", "d", "e", "f"}},
 
     // Types: unsafe binders, `use<..>` bounds, attributes on a binder's
     // parameters, generic arguments with empty bounds, binders with type
     // parameters.
     {"struct S { a: unsafe<'a> &'a u8, b: Box<dyn for<#[cfg(x)] 'a> Fn(&'a"
      " u8)>, c: impl Sized + use<'a, T>, d: T<U:>, e: A<Item: , B>,"
-     " f: Box<dyn for<u8> Fn()>, g: T<-1> }",
-     {"a", "b", "c", "d", "e", "f", "g"}},
+     " f: Box<dyn for<u8> Fn()>, g: T<-1>, h: <dyn as Rc>::Item }",
+     {"a", "b", "c", "d", "e", "f", "g", "h"}},
     {"struct Bar(unsafe<> ());",
      {},
      "Can not derive Encode for struct with unnamed fields."},
