@@ -53,7 +53,8 @@ public:
     }
 
 private:
-    // One member function per state, called through this table.
+    // One member function per state, called through this table, in the
+    // order of ExprState.
     ExprState step(ExprState s) {
         using State = ExprState (ExprWalker::*)();
         static constexpr State kStates[] = {&ExprWalker::operand,
@@ -164,14 +165,34 @@ ExprState ExprWalker::prefix(char c) {
 // kOperandWords; a plain loop over a table costs less to compile than a
 // comparison for each.
 enum class OperandWord : uint8_t {
-    If, Match, While, For, Let, Loop, Unsafe, Try, Gen, Async, Move, Static,
-    Const, Return, Yield, Become, Do, Break, Continue, True, False, Other,
+    If,
+    Match,
+    While,
+    For,
+    Let,
+    Loop,
+    Unsafe,
+    Try,
+    Gen,
+    Async,
+    Move,
+    Static,
+    Const,
+    Return,
+    Yield,
+    Become,
+    Do,
+    Break,
+    Continue,
+    True,
+    False,
+    Other,
 };
 
 constexpr Text kOperandWords[] = {
-    "if",    "match",  "while", "for",    "let",    "loop",  "unsafe",
-    "try",   "gen",    "async", "move",   "static", "const", "return",
-    "yield", "become", "do",    "break",  "continue", "true", "false",
+    "if",    "match",  "while", "for",   "let",      "loop",  "unsafe",
+    "try",   "gen",    "async", "move",  "static",   "const", "return",
+    "yield", "become", "do",    "break", "continue", "true",  "false",
 };
 
 TELVANE_NOINLINE OperandWord operand_word(Text w) {
@@ -212,8 +233,7 @@ ExprState ExprWalker::keyword_or_path(Text w) {
     case OperandWord::Try:
     case OperandWord::Gen:
         if (in_.is_open(t + 1, TELVANE_BRACE) ||
-            (word == OperandWord::Gen &&
-             in_.is_ident(t + 1, "move"))) {
+            (word == OperandWord::Gen && in_.is_ident(t + 1, "move"))) {
             bump();
             return ExprState::Operand;
         }
@@ -251,9 +271,7 @@ ExprState ExprWalker::keyword_or_path(Text w) {
         return in_.is_ident(t, "break") ? jump_operand(true)
                                         : ExprState::Operator;
     case OperandWord::True:
-    case OperandWord::False:
-        bump();
-        return ExprState::AfterPath;
+    case OperandWord::False: bump(); return ExprState::AfterPath;
     case OperandWord::Other: return path();
     }
     expected("expression");
@@ -428,10 +446,9 @@ bool ExprWalker::can_begin_operand() const {
 // Whether a closure's `|`, `move`, `gen` or a block follows `async`,
 // `move`, `static`, `const` or `gen`, which otherwise are names or items.
 bool ExprWalker::closure_or_block_follows(TokenIndex i) const {
-    return i < end_ &&
-           (in_.is_punct(i, '|') || in_.is_open(i, TELVANE_BRACE) ||
-            in_.is_open(i, TELVANE_NONE) || in_.is_ident(i, "move") ||
-            in_.is_ident(i, "gen"));
+    return i < end_ && (in_.is_punct(i, '|') || in_.is_open(i, TELVANE_BRACE) ||
+                        in_.is_open(i, TELVANE_NONE) ||
+                        in_.is_ident(i, "move") || in_.is_ident(i, "gen"));
 }
 
 // The `=` of `let PAT =`: not a part of `..=` in the pattern, nor `==`

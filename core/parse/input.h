@@ -35,9 +35,7 @@ public:
         return i.value < count_ && at(i).kind == TELVANE_PUNCT &&
                at(i).value == static_cast<unsigned char>(c);
     }
-    bool is_joint(TokenIndex i) const {
-        return at(i).spacing == TELVANE_JOINT;
-    }
+    bool is_joint(TokenIndex i) const { return at(i).spacing == TELVANE_JOINT; }
     bool is_ident(TokenIndex i) const {
         return i.value < count_ && at(i).kind == TELVANE_IDENT;
     }

@@ -41,7 +41,8 @@ public:
     }
 
 private:
-    // One member function per state, called through this table.
+    // One member function per state, called through this table, in the
+    // order of TypeState.
     TypeState step(TypeState s) {
         using State = TypeState (TypeWalker::*)();
         static constexpr State kStates[] = {
@@ -183,9 +184,7 @@ TypeState TypeWalker::start_punct(char c) {
             expected("`const` or `mut`");
         bump();
         return TypeState::Start;
-    case '\'':
-        expect_lifetime();
-        return TypeState::After;
+    case '\'': expect_lifetime(); return TypeState::After;
     case '<': // a qualified path, `<T as Tr>::X`
         bump();
         return open(TypeFrame::Angle);

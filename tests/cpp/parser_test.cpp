@@ -384,8 +384,7 @@ const BadCase kBad[] = {
     {"struct S { a: unsafe<'a> }", "type", "`}`"},
     {"struct S { a: for<'a> }", "type", "`}`"},
     {"struct S { a: Vec<F() -> { 1 }> }", "type", "`{`"},
-    {"struct S<T> where for<'a> #[cfg(x)] &'a T: Copy { a: T }", "type",
-     "`#`"},
+    {"struct S<T> where for<'a> #[cfg(x)] &'a T: Copy { a: T }", "type", "`#`"},
     {"struct S(u8 = );", "expression", "`)`"},
 };
 
