@@ -20,14 +20,13 @@ constexpr bool may_be_keyword(const char *w, size_t n) {
            ((w[0] >= 'a' && w[0] <= 'z') || w[0] == 'S' || w[0] == '_');
 }
 
-constexpr bool every_row_may_be_keyword() {
+constexpr int rows_told_apart() {
+    int n = 0;
     for (const KeywordRow &k : kKeywordRows)
-        if (!may_be_keyword(k.word.data(), k.word.size()))
-            return false;
-    return true;
+        n += may_be_keyword(k.word.data(), k.word.size()) ? 0 : 1;
+    return n;
 }
-static_assert(every_row_may_be_keyword(),
-              "keyword_classes() would miss a keyword");
+static_assert(rows_told_apart() == 0, "keyword_classes() would miss a keyword");
 
 } // namespace
 
