@@ -14,19 +14,12 @@ constexpr KeywordRow kKeywordRows[] = {
     TELVANE_KEYWORDS(TELVANE_KEYWORD_ROW, TELVANE_KEYWORD_ROW)};
 #undef TELVANE_KEYWORD_ROW
 
-// What keyword_classes() tells apart before its loop.
+// What keyword_classes() tells apart before its loop (a test checks it
+// against every row).
 constexpr bool may_be_keyword(const char *w, size_t n) {
     return n > 0 && n <= 8 &&
            ((w[0] >= 'a' && w[0] <= 'z') || w[0] == 'S' || w[0] == '_');
 }
-
-constexpr int rows_told_apart() {
-    int n = 0;
-    for (const KeywordRow &k : kKeywordRows)
-        n += may_be_keyword(k.word.data(), k.word.size()) ? 0 : 1;
-    return n;
-}
-static_assert(rows_told_apart() == 0, "keyword_classes() would miss a keyword");
 
 } // namespace
 

@@ -416,6 +416,16 @@ TEST(Parser, KeywordsAreNotIdentifiers) {
         EXPECT_FALSE(is_keyword(text(w))) << w;
 }
 
+TEST(Parser, EveryKeywordOfTheTableIsFound) {
+    // The lookup tells most names apart before it searches the table.
+#define TELVANE_TEST_ROW(word, classes) #word,
+    const char *words[] = {
+        TELVANE_KEYWORDS(TELVANE_TEST_ROW, TELVANE_TEST_ROW)};
+#undef TELVANE_TEST_ROW
+    for (const char *w : words)
+        EXPECT_TRUE(is_keyword(text(w))) << w;
+}
+
 TEST(Parser, KeywordClassesDecideWhatNamesAndPathsTake) {
     struct Case {
         const char *word;
