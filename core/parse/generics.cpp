@@ -87,6 +87,12 @@ TokenRange Parser::where_clause() {
         attributes(); // on the predicate, or closing the clause
         if (at_where_end())
             break;
+        // An empty predicate: the comma of one that `#[cfg]` removed
+        // before the derive was handed the declaration.
+        if (punct(',')) {
+            bump();
+            continue;
+        }
         if (ident("for"))
             lifetime_binder();
         // `'a: 'b`; otherwise a type, `'a + Tr` too.

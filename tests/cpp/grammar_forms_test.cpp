@@ -213,6 +213,20 @@ TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
     }
 }
 
+TEST(GrammarForms, WherePredicatesRemovedByCfgLeaveTheirCommas) {
+    // With x unset, `where #[cfg(x)] T: Copy, #[cfg(x)] T: Copy, T: Clone`,
+    // `where T: Clone, #[cfg(x)] T: Copy,` and `(u8) where #[cfg(x)] T:
+    // Copy;` reach a derive so.
+    for (const char *source : {"struct S<T> where , , T: Clone { a: T }",
+                               "struct S<T> where T: Clone, , { a: T }"}) {
+        test::Expansion e = test::label_set(source);
+        ASSERT_EQ(e.status, TELVANE_OK) << source << ": " << e.message;
+        EXPECT_EQ(members(e), std::vector<std::string>{"a"});
+    }
+    EXPECT_EQ(test::label_set("struct S<T>(u8) where ;").message,
+              "Can not derive Encode for struct with unnamed fields.");
+}
+
 TEST(GrammarForms, UnionFieldsMayBeUnsafe) {
     // Parsed: the failure is the union's, not the parser's.
     test::Expansion e = test::label_set("union U { unsafe a: u8, b: u16 }");
