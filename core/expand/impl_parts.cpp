@@ -2,7 +2,7 @@
 
 namespace telvane {
 
-void impl_header(TokenBuilder &out, Text trait_name, uint32_t name) {
+void impl_header(TokenBuilder &out, Text trait_name, TokenIndex name) {
     out.ident("impl");
     out.path("telvane_client", "encoding", trait_name);
     out.ident("for");

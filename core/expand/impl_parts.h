@@ -8,7 +8,7 @@
 namespace telvane {
 
 // `impl telvane_client::encoding::#trait for #name`
-void impl_header(TokenBuilder &out, Text trait_name, uint32_t name);
+void impl_header(TokenBuilder &out, Text trait_name, TokenIndex name);
 
 // `fn encode(&self,` with the parameter list left open for the encoder
 // parameter, which differs between the derives.

@@ -72,7 +72,7 @@ void let_statement(TokenBuilder &out, Text local, Text receiver, Text method,
 }
 
 // `&self.#field`
-void self_field(TokenBuilder &out, uint32_t field) {
+void self_field(TokenBuilder &out, TokenIndex field) {
     out.punct('&');
     out.ident("self");
     out.punct('.');

@@ -29,10 +29,10 @@ void TokenBuilder::add_with_text(uint8_t kind, Text s) {
 
 void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
 
-void TokenBuilder::ident_ref(uint32_t input_index) {
+void TokenBuilder::ident_ref(TokenIndex input_index) {
     telvane_token t{};
     t.kind = TELVANE_IDENT_REF;
-    t.value = input_index;
+    t.value = input_index.value;
     tokens_.push_back(t);
 }
 

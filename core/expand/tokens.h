@@ -7,6 +7,7 @@
 #define TELVANE_TOKENS_H
 
 #include "base/buffer.h"
+#include "parse/token_index.h"
 #include "telvane.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     // A fixed identifier (never raw: no fixed word starts with "r#").
     void ident(Text word);
     // The identifier of input token `input_index`, exactly as declared.
-    void ident_ref(uint32_t input_index);
+    void ident_ref(TokenIndex input_index);
     // One punctuation character, Alone.
     void punct(char c) { punct_spaced(c, TELVANE_ALONE); }
     // A two-character operator such as "::", "->" or "=>": the first

@@ -15,13 +15,13 @@ bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
     return text == word;
 }
 
-uint32_t attr_single_ident(const Input &in, const AttrDecl &attr) {
+TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr) {
     if (attr.args != AttrArgs::Delimited) {
         parsing::Cursor c(in, attr.path.end, in.partner(attr.bracket));
         c.expected("`(` and an identifier");
     }
     parsing::Cursor c(in, attr.group + 1, in.partner(attr.group));
-    uint32_t ident = c.expect_ident("identifier");
+    TokenIndex ident = c.expect_ident("identifier");
     c.expect_end("end of arguments");
     return ident;
 }

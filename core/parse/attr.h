@@ -17,7 +17,7 @@ bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
 // The attribute's delimited argument list as exactly one identifier (not a
 // keyword); returns its token index. Fails with the parse-failure message
 // otherwise.
-uint32_t attr_single_ident(const Input &in, const AttrDecl &attr);
+TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr);
 
 } // namespace telvane
 

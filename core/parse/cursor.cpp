@@ -3,6 +3,7 @@
 #include "parse/cursor.h"
 
 #include "base/failure.h"
+#include "parse/walk_stack.h"
 
 namespace telvane {
 
@@ -67,19 +68,44 @@ Text close_text(uint8_t d) {
 
 namespace parsing {
 
-uint32_t Cursor::peek() {
-    while (pos_ < end_) {
-        const telvane_token &t = in_.at(pos_);
-        if ((t.kind == TELVANE_OPEN || t.kind == TELVANE_CLOSE) &&
-            t.delimiter == TELVANE_NONE)
-            ++pos_;
-        else
-            break;
-    }
-    return pos_;
+void Cursor::settle() {
+    raw_ = pos_;
+    while (pos_ < end_ && in_.is_invisible(pos_))
+        ++pos_;
 }
 
-void Cursor::expected(Text what) {
+void ByteStack::spill(uint8_t f) { spill_.push_back(f); }
+void ByteStack::unspill() { spill_.pop_back(); }
+uint8_t ByteStack::spilled_top() const { return spill_.back(); }
+
+bool Cursor::punct(char c) const { return !at_end() && in_.is_punct(pos_, c); }
+
+bool Cursor::op(char a, char b) const {
+    return pos_ + 1 < end_ && in_.is_punct(pos_, a) && in_.is_joint(pos_) &&
+           in_.is_punct(pos_ + 1, b);
+}
+
+bool Cursor::ident(Text w) const { return !at_end() && in_.is_ident(pos_, w); }
+
+bool Cursor::group(uint8_t delimiter) const {
+    return !at_end() && in_.is_open(pos_, delimiter);
+}
+
+bool Cursor::segment() const { return ident() && is_segment(in_.text(pos_)); }
+
+bool Cursor::lifetime() const {
+    return pos_ + 1 < end_ && in_.is_punct(pos_, '\'') &&
+           in_.is_ident(pos_ + 1);
+}
+
+TokenIndex Cursor::fragment() const {
+    for (TokenIndex i = raw_; i < pos_; ++i)
+        if (in_.kind(i) == TELVANE_OPEN && in_.partner(i) > pos_)
+            return i;
+    return kNoToken;
+}
+
+void Cursor::expected(Text what) const {
     TextBuffer m;
     m.append("called `Result::unwrap()` on an `Err` value: "
              "ParseError { expected: \"");
@@ -92,10 +118,10 @@ void Cursor::expected(Text what) {
     fail(static_cast<TextBuffer &&>(m));
 }
 
-void Cursor::found(TextBuffer &out) {
-    uint32_t t = peek();
+void Cursor::found(TextBuffer &out) const {
+    TokenIndex t = pos_;
     if (t >= end_) {
-        if (end_ >= in_.size())
+        if (end_ >= in_.end())
             out.append("end of input");
         else
             out.append(close_text(in_.at(end_).delimiter));

@@ -13,76 +13,82 @@
 namespace telvane::parsing {
 
 // A position in one token range: the whole input, or one group's inside.
-// Invisible groups are transparent to peek(); the type and expression
-// walkers step over them as a unit instead.
+// Invisible groups are transparent: every move ends past their delimiters,
+// so the queries see the tokens inside. The expression walker alone steps
+// over a whole one where an operand starts (fragment()).
 class Cursor {
 public:
-    Cursor(const Input &in, uint32_t pos, uint32_t end)
-        : in_(in), pos_(pos), end_(end) {}
+    // A saved position, to go back to.
+    struct Mark {
+        TokenIndex pos;
+        TokenIndex raw;
+    };
 
-    // Out of line: inlined at its hundred call sites it doubled the
-    // parser's code and compile time, for no measurable speed.
-    TELVANE_NOINLINE uint32_t peek();
-    bool at_end() { return peek() >= end_; }
-
-    bool punct(char c) {
-        uint32_t t = peek();
-        return t < end_ && in_.is_punct(t, c);
+    Cursor(const Input &in, TokenIndex pos, TokenIndex end)
+        : in_(in), end_(end), pos_(pos), raw_(pos) {
+        settle();
     }
+
+    // The token the cursor is at; `end` when at the end.
+    TokenIndex peek() const { return pos_; }
+    bool at_end() const { return pos_ >= end_; }
+
+    // The queries below are out of line (cursor.cpp): inlined at their
+    // many call sites they cost the parser's units much compile time, for
+    // no measurable speed.
+    TELVANE_NOINLINE bool punct(char c) const;
     // A two-character operator: the first Joint, the second adjacent.
-    bool op(char a, char b) {
-        uint32_t t = peek();
-        return t + 1 < end_ && in_.is_punct(t, a) && in_.is_joint(t) &&
-               in_.is_punct(t + 1, b);
-    }
+    TELVANE_NOINLINE bool op(char a, char b) const;
     // `:` that is not the start of `::`.
-    bool single_colon() { return punct(':') && !op(':', ':'); }
-    bool ident() {
-        uint32_t t = peek();
-        return t < end_ && in_.is_ident(t);
+    bool single_colon() const { return punct(':') && !op(':', ':'); }
+    bool ident() const { return !at_end() && in_.kind(pos_) == TELVANE_IDENT; }
+    TELVANE_NOINLINE bool ident(Text w) const;
+    TELVANE_NOINLINE bool group(uint8_t delimiter) const;
+    // A `()`, `[]` or `{}` group (invisible ones are never at the cursor).
+    bool any_group() const {
+        return !at_end() && in_.kind(pos_) == TELVANE_OPEN;
     }
-    bool ident(Text w) {
-        uint32_t t = peek();
-        return t < end_ && in_.is_ident(t, w);
-    }
-    bool group(uint8_t delimiter) {
-        uint32_t t = peek();
-        return t < end_ && in_.is_open(t, delimiter);
-    }
-    bool any_group() {
-        uint32_t t = peek();
-        return t < end_ && in_.kind(t) == TELVANE_OPEN &&
-               in_.at(t).delimiter != TELVANE_NONE;
-    }
-    bool literal() {
-        uint32_t t = peek();
-        return t < end_ && in_.kind(t) == TELVANE_LITERAL;
+    bool literal() const {
+        return !at_end() && in_.kind(pos_) == TELVANE_LITERAL;
     }
     // An identifier that can be a path segment: a name, or one of the
     // keywords that may stand in a path.
-    bool segment() {
-        uint32_t t = peek();
-        return t < end_ && in_.is_ident(t) && is_segment(in_.text(t));
+    TELVANE_NOINLINE bool segment() const;
+    TELVANE_NOINLINE bool lifetime() const;
+    // The outermost invisible group that the last move entered and that
+    // holds the token at the cursor; kNoToken when there is none.
+    TokenIndex fragment() const;
+
+    // Steps over `n` tokens (adjacent ones: `::`, a lifetime).
+    void bump(uint32_t n = 1) { move_to(pos_ + n); }
+    // Steps over the group at the cursor; returns its OPEN index.
+    TokenIndex skip_group() {
+        TokenIndex open = pos_;
+        move_to(in_.partner(open) + 1);
+        return open;
     }
-    bool lifetime() {
-        uint32_t t = peek();
-        return t + 1 < end_ && in_.is_punct(t, '\'') && in_.is_ident(t + 1);
+    // Steps over the tokens before `i`.
+    void move_to(TokenIndex i) {
+        pos_ = i;
+        settle();
     }
 
-    void bump(uint32_t n = 1) {
-        peek();
-        pos_ += n;
+    Mark mark() const { return {pos_, raw_}; }
+    void reset(Mark m) {
+        pos_ = m.pos;
+        raw_ = m.raw;
     }
-    // Steps over the group at the cursor; returns its OPEN index.
-    uint32_t skip_group() {
-        uint32_t open = peek();
-        pos_ = in_.partner(open) + 1;
-        return open;
+
+    // The tokens consumed since the cursor was at `begin` (a position it
+    // had): up to the last one stepped over, without the invisible
+    // delimiters that the cursor passed after it.
+    TokenRange since(TokenIndex begin) const {
+        return {begin, raw_ > begin ? raw_ : begin};
     }
 
     // Fails with the parse-failure message: what was expected, and what
     // the cursor is at.
-    [[noreturn]] void expected(Text what);
+    [[noreturn]] void expected(Text what) const;
 
     void expect_punct(char c, Text what) {
         if (!punct(c))
@@ -91,35 +97,48 @@ public:
     }
 
     // A non-keyword identifier; returns its index.
-    uint32_t expect_ident(Text what) {
-        uint32_t t = peek();
-        if (t >= end_ || !in_.is_ident(t) || is_keyword(in_.text(t)))
+    TokenIndex expect_ident(Text what) {
+        TokenIndex t = pos_;
+        if (!ident() || is_keyword(in_.text(t)))
             expected(what);
-        ++pos_;
+        bump();
         return t;
     }
 
     // An identifier that is_name() takes; returns its index.
-    uint32_t expect_name(Text what) {
-        uint32_t t = peek();
-        if (t >= end_ || !in_.is_ident(t) || !is_name(in_.text(t)))
+    TokenIndex expect_name(Text what) {
+        TokenIndex t = pos_;
+        if (!ident() || !is_name(in_.text(t)))
             expected(what);
-        ++pos_;
+        bump();
         return t;
     }
 
-    void expect_end(Text what) {
+    void expect_lifetime() {
+        if (!lifetime())
+            expected("lifetime");
+        bump(2);
+    }
+
+    void expect_end(Text what) const {
         if (!at_end())
             expected(what);
     }
 
 protected:
     // Appends how the token at the cursor reads in a message.
-    void found(TextBuffer &out);
+    void found(TextBuffer &out) const;
 
     const Input &in_;
-    uint32_t pos_;
-    uint32_t end_;
+    const TokenIndex end_;
+
+private:
+    // Moves past invisible delimiters; the position before them is kept
+    // in raw_. Out of line: it runs on every move, from many call sites.
+    TELVANE_NOINLINE void settle();
+
+    TokenIndex pos_; // never at an invisible delimiter
+    TokenIndex raw_; // where the last move ended, before settling
 };
 
 } // namespace telvane::parsing

@@ -4,59 +4,65 @@
 #define TELVANE_DECL_H
 
 #include "base/array.h"
+#include "parse/token_index.h"
 
 #include <cstdint>
 
 namespace telvane {
 
-constexpr uint32_t kNoToken = UINT32_MAX;
-
-// A half-open range of indices (of tokens, or of records in a pool).
-struct Range {
+// A half-open range of records in one of TypeDecl's pools: `Record` names
+// the pool, so that ranges of different pools, and of tokens, are not
+// mixed up.
+template <class Record> struct RecordRange {
     uint32_t begin = 0;
     uint32_t end = 0;
     bool empty() const { return begin == end; }
     uint32_t size() const { return end - begin; }
 };
 
+struct AttrDecl;
+struct FieldDecl;
+using AttrRange = RecordRange<AttrDecl>;   // in TypeDecl::attributes
+using FieldRange = RecordRange<FieldDecl>; // in TypeDecl::variant_fields
+
 enum class AttrArgs { None, Delimited, NameValue };
 
 // `#[path]`, `#[path(...)]` (any delimiter), or `#[path = expr]`.
 struct AttrDecl {
     bool leading_colons = false;
-    Range path;            // tokens of the path, "::" included
+    TokenRange path;       // the path, "::" included
     uint32_t segments = 0; // identifiers in the path
     AttrArgs args = AttrArgs::None;
-    uint32_t group = kNoToken; // Delimited: the OPEN token of the list
-    Range value;               // NameValue: the expression's tokens
-    uint32_t bracket = 0;      // the OPEN of `[...]`
+    TokenIndex group = kNoToken; // Delimited: the OPEN token of the list
+    TokenRange value;            // NameValue: the expression
+    TokenIndex bracket{0};       // the OPEN of `[...]`
 };
 
 enum class BodyKind { Struct, Enum, Union };
 enum class FieldShape { Named, Unnamed, Unit };
 
 struct FieldDecl {
-    Range attributes;         // records in TypeDecl::attributes
-    Range visibility;         // tokens; empty when inherited
-    uint32_t name = kNoToken; // an IDENT token, for named fields only
-    Range type;               // tokens
+    AttrRange attributes;
+    TokenRange visibility;      // empty when inherited
+    TokenIndex name = kNoToken; // an IDENT token, for named fields only
+    TokenRange type;
 };
 
 struct VariantDecl {
-    Range attributes;
-    uint32_t name = kNoToken;
+    AttrRange attributes;
+    TokenIndex name = kNoToken;
     FieldShape shape = FieldShape::Unit;
-    Range fields;       // records in TypeDecl::variant_fields
-    Range discriminant; // tokens after `=`; empty when absent
+    FieldRange fields;
+    TokenRange discriminant; // after `=`; empty when absent
 };
 
 struct TypeDecl {
     Array<AttrDecl> attributes; // the pool; ranges below index it
-    Range outer_attributes;     // the type's own attributes
-    Range visibility;
-    uint32_t name = kNoToken;
-    Range generics;     // tokens from `<` to `>`; empty when none
-    Range where_clause; // tokens from `where`; empty when none
+    AttrRange outer_attributes; // the type's own attributes
+    TokenRange visibility;
+    TokenIndex name = kNoToken;
+    TokenRange generics;     // from `<` to `>`; empty when none
+    TokenRange where_clause; // from `where`; empty when none
     BodyKind kind = BodyKind::Struct;
     FieldShape shape = FieldShape::Unit; // struct or union
     Array<FieldDecl> fields;             // struct or union fields, in order

@@ -4,7 +4,7 @@
 
 namespace telvane::parsing {
 
-void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
+void Parser::named_fields(TokenIndex open, Array<FieldDecl> &out) {
     // A field takes at least 3 tokens and a comma, so this is enough;
     // a pool shared by variants grows as usual past its first list.
     if (out.empty())
@@ -18,11 +18,8 @@ void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
             p.bump();
         f.name = p.expect_name("field name");
         p.expect_punct(':', "`:`");
-        f.type = p.type(true);
-        if (p.punct('=')) { // a default field value
-            p.bump();
-            p.expression();
-        }
+        f.type = p.type(TypeContext::Bounds);
+        p.default_value();
         out.push_back(f);
         if (p.at_end())
             break;
@@ -30,13 +27,23 @@ void Parser::named_fields(uint32_t open, Array<FieldDecl> &out) {
     }
 }
 
-void Parser::tuple_fields(uint32_t open, Array<FieldDecl> &out) {
+// A field's default value, `= expr`, named or unnamed; the expanders do
+// not read it.
+void Parser::default_value() {
+    if (!punct('='))
+        return;
+    bump();
+    expression();
+}
+
+void Parser::tuple_fields(TokenIndex open, Array<FieldDecl> &out) {
     Parser p(in_, d_, open + 1, in_.partner(open));
     while (!p.at_end()) {
         FieldDecl f;
         f.attributes = p.attributes();
         f.visibility = p.visibility();
-        f.type = p.type(true);
+        f.type = p.type(TypeContext::Bounds);
+        p.default_value();
         out.push_back(f);
         if (p.at_end())
             break;
@@ -44,7 +51,7 @@ void Parser::tuple_fields(uint32_t open, Array<FieldDecl> &out) {
     }
 }
 
-void Parser::variants(uint32_t open) {
+void Parser::variants(TokenIndex open) {
     // A variant takes at least one token and a comma.
     d_.variants.reserve((in_.partner(open) - open) / 2);
     Parser p(in_, d_, open + 1, in_.partner(open));

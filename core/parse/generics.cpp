@@ -1,19 +1,12 @@
 // The parser's generic parameter lists and where clauses, with the
 // lifetimes, binders and const arguments they hold. Types inside them are
-// stepped over by the type walker (parser_type.cpp).
+// stepped over by the type walker (types.cpp).
 #include "parse/parser_impl.h"
 
 namespace telvane::parsing {
 
-void Parser::lifetime_token() {
-    if (!lifetime())
-        expected("lifetime");
-    bump(2);
-}
-
-Range Parser::generics() {
-    Range r;
-    r.begin = peek();
+TokenRange Parser::generics() {
+    TokenIndex begin = peek();
     bump(); // `<`
     for (;;) {
         attributes();
@@ -34,7 +27,7 @@ Range Parser::generics() {
             bump();
             expect_name("const parameter name");
             expect_punct(':', "`:`");
-            type(false);
+            type(TypeContext::Single);
             if (punct('=')) {
                 bump();
                 const_argument();
@@ -44,11 +37,11 @@ Range Parser::generics() {
             if (single_colon()) {
                 bump();
                 if (!punct(',') && !punct('>') && !punct('='))
-                    type(true);
+                    type(TypeContext::Bounds);
             }
             if (punct('=')) {
                 bump();
-                type(true); // `T = dyn A + B`
+                type(TypeContext::Bounds); // `T = dyn A + B`
             }
         }
         if (punct('>'))
@@ -56,8 +49,7 @@ Range Parser::generics() {
         expect_punct(',', "`,` or `>`");
     }
     bump(); // `>`
-    r.end = pos_;
-    return r;
+    return since(begin);
 }
 
 void Parser::const_argument() {
@@ -84,36 +76,46 @@ void Parser::lifetime_binder() {
     generics();
 }
 
-bool Parser::at_where_end() {
+bool Parser::at_where_end() const {
     return at_end() || group(TELVANE_BRACE) || punct(';');
 }
 
-Range Parser::where_clause() {
-    Range r;
-    r.begin = peek();
+TokenRange Parser::where_clause() {
+    TokenIndex begin = peek();
     bump(); // `where`
-    while (!at_where_end()) {
+    for (;;) {
+        attributes(); // on the predicate, or closing the clause
+        if (at_where_end())
+            break;
+        // An empty predicate: the comma of one that `#[cfg]` removed
+        // before the derive was handed the declaration.
+        if (punct(',')) {
+            bump();
+            continue;
+        }
         if (ident("for"))
             lifetime_binder();
-        uint32_t start = pos_;
-        if (lifetime())
+        // `'a: 'b`; otherwise a type, `'a + Tr` too.
+        bool bounded_lifetime = false;
+        if (lifetime()) {
+            Mark start = mark();
             bump(2);
-        // Not `'a:`: a type, `dyn A + B` and `'a + Tr` too.
-        if (pos_ == start || !single_colon()) {
-            pos_ = start;
-            type(true);
+            bounded_lifetime = single_colon();
+            if (!bounded_lifetime)
+                reset(start);
         }
+        if (!bounded_lifetime)
+            type(TypeContext::Bounds);
         if (!single_colon())
             expected("`:`");
         bump();
         if (!at_where_end() && !punct(','))
-            type(true);
+            type(TypeContext::Bounds);
         if (!punct(','))
             break;
         bump();
     }
-    r.end = pos_;
-    return r;
+    return since(begin);
 }
 
 } // namespace telvane::parsing

@@ -6,6 +6,7 @@
 
 #include "base/array.h"
 #include "base/text.h"
+#include "parse/token_index.h"
 #include "telvane.h"
 
 #include <cstdint>
@@ -20,30 +21,35 @@ public:
     explicit Input(const telvane_tokens &buffer);
 
     uint32_t size() const { return count_; }
-    const telvane_token &at(uint32_t i) const { return tokens_[i]; }
-    uint32_t kind(uint32_t i) const { return tokens_[i].kind; }
-    Text text(uint32_t i) const {
-        return {text_ + tokens_[i].text_offset, tokens_[i].text_len};
+    // The index past the last token.
+    TokenIndex end() const { return {count_}; }
+    const telvane_token &at(TokenIndex i) const { return tokens_[i.value]; }
+    uint32_t kind(TokenIndex i) const { return at(i).kind; }
+    Text text(TokenIndex i) const {
+        return {text_ + at(i).text_offset, at(i).text_len};
     }
     // For an OPEN, the index of its CLOSE; for a CLOSE, of its OPEN.
-    uint32_t partner(uint32_t i) const { return partner_[i]; }
+    TokenIndex partner(TokenIndex i) const { return {partner_[i.value]}; }
 
-    bool is_punct(uint32_t i, char c) const {
-        return i < count_ && tokens_[i].kind == TELVANE_PUNCT &&
-               tokens_[i].value == static_cast<unsigned char>(c);
+    bool is_punct(TokenIndex i, char c) const {
+        return i.value < count_ && at(i).kind == TELVANE_PUNCT &&
+               at(i).value == static_cast<unsigned char>(c);
     }
-    bool is_joint(uint32_t i) const {
-        return tokens_[i].spacing == TELVANE_JOINT;
+    bool is_joint(TokenIndex i) const { return at(i).spacing == TELVANE_JOINT; }
+    bool is_ident(TokenIndex i) const {
+        return i.value < count_ && at(i).kind == TELVANE_IDENT;
     }
-    bool is_ident(uint32_t i) const {
-        return i < count_ && tokens_[i].kind == TELVANE_IDENT;
-    }
-    bool is_ident(uint32_t i, Text word) const {
+    bool is_ident(TokenIndex i, Text word) const {
         return is_ident(i) && text(i) == word;
     }
-    bool is_open(uint32_t i, uint32_t delimiter) const {
-        return i < count_ && tokens_[i].kind == TELVANE_OPEN &&
-               tokens_[i].delimiter == delimiter;
+    bool is_open(TokenIndex i, uint32_t delimiter) const {
+        return i.value < count_ && at(i).kind == TELVANE_OPEN &&
+               at(i).delimiter == delimiter;
+    }
+    // An OPEN or CLOSE of an invisible group.
+    bool is_invisible(TokenIndex i) const {
+        return (at(i).kind == TELVANE_OPEN || at(i).kind == TELVANE_CLOSE) &&
+               at(i).delimiter == TELVANE_NONE;
     }
 
 private:

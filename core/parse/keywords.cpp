@@ -14,13 +14,25 @@ constexpr KeywordRow kKeywordRows[] = {
     TELVANE_KEYWORDS(TELVANE_KEYWORD_ROW, TELVANE_KEYWORD_ROW)};
 #undef TELVANE_KEYWORD_ROW
 
+// What keyword_classes() tells apart before its loop (a test checks it
+// against every row).
+constexpr bool may_be_keyword(const char *w, size_t n) {
+    return n > 0 && n <= 8 &&
+           ((w[0] >= 'a' && w[0] <= 'z') || w[0] == 'S' || w[0] == '_');
+}
+
 } // namespace
 
 // A plain loop: a search from the standard library would cost this unit
-// more compile time than the loop.
+// more compile time than the loop. No keyword is longer than 8 bytes or
+// begins with other than a lowercase letter, `S` or `_`, so most names
+// are told apart before it.
 int keyword_classes(Text word) {
+    if (!may_be_keyword(word.data(), word.size()))
+        return -1;
     for (const KeywordRow &k : kKeywordRows)
-        if (k.word == word)
+        if (k.word.size() == word.size() && k.word[0] == word[0] &&
+            k.word == word)
             return k.classes;
     return -1;
 }

@@ -5,10 +5,9 @@
 //
 // This unit parses the declaration's frame: its attributes, visibility,
 // kind, name and body. The parser's other units compile side by side:
-// parser_cursor.cpp (the cursor and the failure message),
-// parser_fields.cpp (fields and variants), parser_generics.cpp (generics
-// and where clauses), parser_type.cpp and parser_expr.cpp (the type and
-// expression walkers).
+// cursor.cpp (the cursor and the failure message), fields.cpp (fields and
+// variants), generics.cpp (generics and where clauses), types.cpp and
+// exprs.cpp (the type and expression walkers).
 #include "parse/parser.h"
 
 #include "parse/parser_impl.h"
@@ -69,25 +68,25 @@ void Parser::declaration() {
 }
 
 // Outer attributes, appended to the pool; returns their range there.
-Range Parser::attributes() {
-    Range r;
+AttrRange Parser::attributes() {
+    AttrRange r;
     r.begin = static_cast<uint32_t>(d_.attributes.size());
     while (punct('#')) {
         bump();
         if (!group(TELVANE_BRACKET))
             expected("`[`");
-        uint32_t open = skip_group();
+        TokenIndex open = skip_group();
         d_.attributes.push_back(attribute(open));
     }
     r.end = static_cast<uint32_t>(d_.attributes.size());
     return r;
 }
 
-AttrDecl Parser::attribute(uint32_t bracket) {
+AttrDecl Parser::attribute(TokenIndex bracket) {
     AttrDecl a;
     a.bracket = bracket;
     Cursor c(in_, bracket + 1, in_.partner(bracket));
-    a.path.begin = c.peek();
+    TokenIndex path = c.peek();
     if (c.op(':', ':')) {
         a.leading_colons = true;
         c.bump(2);
@@ -101,7 +100,7 @@ AttrDecl Parser::attribute(uint32_t bracket) {
             break;
         c.bump(2);
     }
-    a.path.end = c.peek();
+    a.path = c.since(path);
     if (c.at_end()) {
         a.args = AttrArgs::None;
     } else if (c.any_group()) {
@@ -121,15 +120,14 @@ AttrDecl Parser::attribute(uint32_t bracket) {
     return a;
 }
 
-Range Parser::visibility() {
-    Range r;
-    r.begin = peek();
+TokenRange Parser::visibility() {
+    TokenIndex begin = peek();
     if (ident("pub")) {
         bump();
         if (group(TELVANE_PAREN)) {
-            uint32_t open = peek();
-            uint32_t first = open + 1;
-            uint32_t close = in_.partner(open);
+            TokenIndex open = peek();
+            TokenIndex first = open + 1;
+            TokenIndex close = in_.partner(open);
             bool restricted =
                 (first + 1 == close &&
                  (in_.is_ident(first, "crate") || in_.is_ident(first, "self") ||
@@ -140,8 +138,7 @@ Range Parser::visibility() {
                 skip_group();
         }
     }
-    r.end = pos_;
-    return r;
+    return since(begin);
 }
 
 } // namespace telvane::parsing
@@ -150,7 +147,7 @@ namespace telvane {
 
 TypeDecl parse_type_decl(const Input &in) {
     TypeDecl d;
-    parsing::Parser p(in, d, 0, in.size());
+    parsing::Parser p(in, d, TokenIndex{0}, in.end());
     p.declaration();
     return d;
 }

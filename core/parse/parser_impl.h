@@ -15,48 +15,59 @@
 
 namespace telvane::parsing {
 
+// Where a type stands, which decides what may follow it as its own.
+enum class TypeContext : uint8_t {
+    // A type, or bounds joined by `+`: a field's type (`dyn A + Send`), a
+    // parameter's bounds, a where clause's predicate.
+    Bounds,
+    // One type: a `+` after it is not its own (`x as u8 + 1`).
+    Single,
+    // A qualified path or generic arguments in an expression or pattern:
+    // there `<` after a segment compares and `(` calls (`<T>::X < 3`,
+    // `<T>::f(1)`).
+    Expression,
+    // The parameters of a binder alone, `for<'a>` before a closure.
+    Binder,
+};
+
+// Steps `at` over one type (types.cpp) and returns its tokens. Stops at
+// the first token that cannot continue it.
+TokenRange walk_type(Cursor &at, TypeContext context);
+
+// Steps `at` over one expression (exprs.cpp) and returns its tokens. Stops
+// at `,`, `;` or the first token that cannot continue it.
+TokenRange walk_expression(Cursor &at);
+
 // The declaration parser proper; each group of members below is defined in
 // the unit its comment names.
 class Parser : public Cursor {
 public:
-    Parser(const Input &in, TypeDecl &d, uint32_t pos, uint32_t end)
+    Parser(const Input &in, TypeDecl &d, TokenIndex pos, TokenIndex end)
         : Cursor(in, pos, end), d_(d) {}
 
     void declaration();
 
 private:
     // Attributes and visibility (parser.cpp).
-    Range attributes();
-    AttrDecl attribute(uint32_t bracket);
-    Range visibility();
+    AttrRange attributes();
+    AttrDecl attribute(TokenIndex bracket);
+    TokenRange visibility();
 
     // Fields and variants (fields.cpp).
-    void named_fields(uint32_t open, Array<FieldDecl> &out);
-    void tuple_fields(uint32_t open, Array<FieldDecl> &out);
-    void variants(uint32_t open);
+    void named_fields(TokenIndex open, Array<FieldDecl> &out);
+    void tuple_fields(TokenIndex open, Array<FieldDecl> &out);
+    void variants(TokenIndex open);
+    void default_value();
 
     // Generics and where clauses (generics.cpp).
-    void lifetime_token();
-    Range generics();
+    TokenRange generics();
     void const_argument();
     void lifetime_binder();
-    bool at_where_end();
-    Range where_clause();
+    bool at_where_end() const;
+    TokenRange where_clause();
 
-    // The type walker (types.cpp).
-    bool const_modifier_at(uint32_t i) const;
-    bool starts_dyn_bound(uint32_t i) const;
-    bool bounds_end();
-    Range type(bool plus, bool in_expression = false);
-
-    // The expression walker (exprs.cpp).
-    bool operator_token();
-    bool at_expression_end() { return at_end() || punct(',') || punct(';'); }
-    bool closure_or_block_follows(uint32_t i) const;
-    bool operand_follows();
-    void closure_head();
-    void block_form();
-    Range expression();
+    TokenRange type(TypeContext context) { return walk_type(*this, context); }
+    TokenRange expression() { return walk_expression(*this); }
 
     TypeDecl &d_;
 };

@@ -33,6 +33,9 @@ std::vector<std::string> members(const test::Expansion &e) {
 struct FormCase {
     const char *source; // a struct with named fields, or an enum
     std::vector<std::string> members;
+    // For a declaration the derive itself refuses (a tuple struct): its
+    // message, which shows that parsing went through.
+    const char *refused = nullptr;
 };
 
 const FormCase kAccepted[] = {
@@ -85,6 +88,112 @@ const FormCase kAccepted[] = {
      " H = return #[a] x, I = &&mut x, J = continue != 1, K = .., L = yield?,"
      " M = continue << 1 }",
      {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"}},
+
+    // The heads of `if`, `while`, `match` and `for`: expressions in which a
+    // struct literal may not stand bare, so the first `{` after a whole
+    // operand is the body. Block-like operands are whole there, and
+    // operators, method calls, `?`, `as` and indexing may follow them.
+    {"enum E { A = match { 1 } { _ => 0 }, B = match loop { break 1 } { _ => 0"
+     " }, C = while { false } {}, D = if x == { 1 } { 1 } else { 2 } }",
+     {"A", "B", "C", "D"}},
+    {"enum E { A = if match N { _ => 1 } < N { 1 } else { 2 },"
+     " B = if a && if b { c } else { d } { 1 } else { 2 },"
+     " C = if if if x { a } else { b } { c } else { d } { e } else { f } }",
+     {"A", "B", "C"}},
+    {"enum E { A = if unsafe { f() } { 1 } else { 2 }, B = if const { true } {"
+     " 1 } else { 2 }, C = if async { }.m() { 1 } else { 2 }, D = if 'a: {"
+     " true } { 1 } else { 2 }, E = if loop { break 1 }[0]? as u8 == 1 { 1 }"
+     " else { 2 } }",
+     {"A", "B", "C", "D", "E"}},
+    {"struct S { a: u8 = if { true } { 1 } else { 2 }, b: u8 = match x { _ =>"
+     " 1 }.m() + if a { 1 } else { 2 } * 3 }",
+     {"a", "b"}},
+    // Every head: `else if`, `for .. in`, a `let` value, a `let` chain's
+    // operand (2024 edition), each holding a brace group at its top.
+    {"enum E { A = if c { 1 } else if { true } { 2 } else { 3 },"
+     " B = for x in { y } {}, C = if let Some(x) = { y } { 1 } else { 2 },"
+     " D = while let x = unsafe { y } {}, E = if c { 1 } else if let x = { y"
+     " } { 2 } else { 3 }, F = if let Some(x) = y && { true } { 1 } else { 2"
+     " }, G = while { c } && let Some(x) = y {} }",
+     {"A", "B", "C", "D", "E", "F", "G"}},
+    {"enum E { A = if try { true } { 1 } else { 2 }, B = if while c {} == () {"
+     " 1 } else { 2 }, C = match for x in y {} { _ => 0 }, D = if || -> bool {"
+     " true } { 1 } else { 2 }, E = match f::<{ N }>() { _ => 0 },"
+     " F = match 'a: { 1 } * 2 { _ => 0 } }",
+     {"A", "B", "C", "D", "E", "F"}},
+    // What ends a head and what does not: `as`, a method's turbofish, a
+    // macro's braces, a closure body, a range without an end.
+    {"enum E { A = if x as u8 == 1 { 1 } else { 2 }, B = if x.y::<u8>() { 1"
+     " } else { 2 }, C = if m!{ x } { 1 } else { 2 }, D = if |x| x { 1 } else {"
+     " 2 }, E = for x in 0.. {}, F = if x.match { _ => true } { 1 } else { 2 }"
+     " }",
+     {"A", "B", "C", "D", "E", "F"}},
+    // Patterns in heads, which may hold brace groups up to their `=` or
+    // `in`; `let` chains (from the 2024 edition on).
+    {"enum E { A = if let S { a } = s { 1 } else { 2 }, B = for S { a } in s {"
+     " }, C = while let 1..=2 | 3 = x {}, D = if let ..=5 = x { 1 } else { 0"
+     " }, E = if let S::<u8> { a } = <T>::X { 1 } else { 2 },"
+     " F = if let Some(x) = y && let T { b } = z && x { 1 } else { 2 } }",
+     {"A", "B", "C", "D", "E", "F"}},
+    {"enum E { A = if let A | S { a } = s { 1 } else { 2 }, B = while let x @"
+     " &S { .. } = s() {}, C = if let m! { x } = y { 1 } else { 2 },"
+     " D = while let S { a } = s {} }",
+     {"A", "B", "C", "D"}},
+    // The operand of `return`, `break` and `yield` in a head is a whole
+    // expression of its own, where a struct literal may stand; `break`
+    // leaves a `{` to the body, `return` takes it as a block.
+    {"enum E { A = if return x {} {}, B = if break S { a: 1 } {},"
+     " C = if return { 1 } {}, D = while break {} }",
+     {"A", "B", "C", "D"}},
+    // Macro fragments are whole operands: in a head a struct literal may
+    // stand inside one.
+    {"enum E { A = if \u27e6S { a: 1 }\u27e7 == x { 1 } else { 2 },"
+     " B = match \u27e6S { a: 1 }\u27e7 { _ => 1 },"
+     " C = if let \u27e6S { a }\u27e7 = s { 1 } else { 2 },"
+     " D = for x in \u27e6m! {}\u27e7 {}, E = while while c \u27e6{ x }\u27e7"
+     " {} }",
+     {"A", "B", "C", "D", "E"}},
+
+    // Expression forms: raw borrows, postfix `match`, `try`, `gen` and
+    // `async gen` blocks (2024 edition), `do yeet`, closure binders, a
+    // struct literal at a qualified path, a turbofish path compared.
+    {"enum E { A = &raw const x, B = &raw mut y, C = x.match { _ => 1 },"
+     " D = try { 1 }, E = gen { 1 }, F = gen move { 1 } as T,"
+     " G = if async gen { } { 1 } else { 2 }, H = do yeet 1,"
+     " I = for<'a> |x: &'a u8| 1, J = <S as Tr>::X { a: 1 },"
+     " K = foo::<u8>::X < 3, L = x as T <<= 1 }",
+     {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}},
+    // After a path in an expression `<`, `<<` and `<<=` are operators, a
+    // turbofish before them or not; `<<=` after an operand left out too.
+    // A segment's parenthesised arguments are refused only after parsing.
+    {"struct S { a: T = <T>::Assoc {}, b: u8 = a::<T>::b < c, c: u8 = a::<T>::b"
+     " << c, d: u8 = a::<T>::b <<= c, e: u8 = && .. <<= S, f: u8 = Output::()"
+     " }",
+     {"a", "b", "c", "d", "e", "f"}},
+
+    // Types: unsafe binders, `use<..>` bounds, attributes on a binder's
+    // parameters, generic arguments with empty bounds, binders with type
+    // parameters.
+    {"struct S { a: unsafe<'a> &'a u8, b: Box<dyn for<#[cfg(x)] 'a> Fn(&'a"
+     " u8)>, c: impl Sized + use<'a, T>, d: T<U:>, e: A<Item: , B>,"
+     " f: Box<dyn for<u8> Fn()>, g: T<-1>, h: <dyn as Rc>::Item }",
+     {"a", "b", "c", "d", "e", "f", "g", "h"}},
+    {"struct Bar(unsafe<> ());",
+     {},
+     "Can not derive Encode for struct with unnamed fields."},
+
+    // Attributes on where-clause predicates, also where no predicate
+    // follows.
+    {"struct S<T> where #[cfg(x)] T: Copy, #[cfg(y)] for<'a> &'a T: Copy,"
+     " #[cfg(z)] { a: T }",
+     {"a"}},
+    {"struct S<T> where #[cfg(x)] { a: T }", {"a"}},
+
+    // Default values on unnamed fields, as named ones take.
+    {"struct T(i32 = 1, pub u8 = { 2 });",
+     {},
+     "Can not derive Encode for struct with unnamed fields."},
+    {"enum E { A(u8 = 1, u16 = if x { 1 } else { 2 }), B }", {"A", "B"}},
 };
 
 TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
@@ -94,9 +203,28 @@ TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
         test::Expansion e = source.compare(0, 4, "enum") == 0
                                 ? test::label_value(source)
                                 : test::label_set(source);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(e.status, TELVANE_FAILED);
+            EXPECT_EQ(e.message, c.refused);
+            continue;
+        }
         ASSERT_EQ(e.status, TELVANE_OK) << e.message;
         EXPECT_EQ(members(e), c.members);
     }
+}
+
+TEST(GrammarForms, WherePredicatesRemovedByCfgLeaveTheirCommas) {
+    // With x unset, `where #[cfg(x)] T: Copy, #[cfg(x)] T: Copy, T: Clone`,
+    // `where T: Clone, #[cfg(x)] T: Copy,` and `(u8) where #[cfg(x)] T:
+    // Copy;` reach a derive so.
+    for (const char *source : {"struct S<T> where , , T: Clone { a: T }",
+                               "struct S<T> where T: Clone, , { a: T }"}) {
+        test::Expansion e = test::label_set(source);
+        ASSERT_EQ(e.status, TELVANE_OK) << source << ": " << e.message;
+        EXPECT_EQ(members(e), std::vector<std::string>{"a"});
+    }
+    EXPECT_EQ(test::label_set("struct S<T>(u8) where ;").message,
+              "Can not derive Encode for struct with unnamed fields.");
 }
 
 TEST(GrammarForms, UnionFieldsMayBeUnsafe) {

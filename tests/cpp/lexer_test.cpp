@@ -252,7 +252,7 @@ TEST(Printer, StringsAreEscapedAndReferencesChecked) {
     b.open(TELVANE_PAREN);
     b.string("q\"b\\s\nl\t'");
     b.close();
-    b.ident_ref(0);
+    b.ident_ref(TokenIndex{0});
     telvane_tokens out{b.tokens().data(), b.tokens().size(), b.text().data(),
                        b.text().size()};
     TokenBuffer input = host::lex("r#type");

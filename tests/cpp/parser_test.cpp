@@ -13,7 +13,7 @@
 namespace telvane {
 namespace {
 
-std::string text_of(const Input &in, uint32_t i) {
+std::string text_of(const Input &in, TokenIndex i) {
     return i == kNoToken ? "<none>" : std::string(sv(in.text(i)));
 }
 
@@ -350,6 +350,42 @@ const BadCase kBad[] = {
     // An operand that is left out.
     {"enum E { A = return + }", "expression", "`}`"},
     {"enum E { A = 1 + }", "expression", "`}`"},
+    // A head wants its body; `else` a block or an `if`.
+    {"enum E { A = match x }", "`{`", "`}`"},
+    {"enum E { A = while x }", "`{`", "`}`"},
+    {"enum E { A = if x, { 1 } }", "`{`", "`,`"},
+    {"enum E { A = if x { 1 } else 2 }", "`if` or `{`", "literal `2`"},
+    // A struct literal may not stand bare in a head: its braces are the
+    // body's.
+    {"enum E { A = if S { a: 1 } == x { 1 } else { 2 } }", "`,` or `}`",
+     "keyword `else`"},
+    // The operand of `return` takes a struct literal there, so no body is
+    // left; `break` leaves a block to the body.
+    {"enum E { A = if return x {} }", "`{`", "`}`"},
+    {"enum E { A = if break { 1 } {} }", "`,` or `}`", "`{`"},
+    // A block after its keyword.
+    {"enum E { A = loop 1 }", "`{`", "literal `1`"},
+    {"enum E { A = unsafe 1 }", "`{`", "literal `1`"},
+    // `let` stands only in the heads of `if` and `while`, with a pattern
+    // and `=`; `for` needs a pattern and `in`.
+    {"enum E { A = let x = 1 }", "expression", "keyword `let`"},
+    {"enum E { A = match let x = 1 { _ => 0 } }", "expression",
+     "keyword `let`"},
+    {"enum E { A = if let = x {} }", "pattern", "`=`"},
+    {"enum E { A = if let S { a } { 1 } }", "`=`", "`}`"},
+    {"enum E { A = for in x {} }", "pattern", "keyword `in`"},
+    {"enum E { A = for x y {} }", "`in`", "`}`"},
+    // A raw borrow names `const` or `mut`; a macro fragment is no struct
+    // literal's path.
+    {"enum E { A = &raw x }", "`,` or `}`", "identifier `x`"},
+    {"enum E { A = \u27e6S\u27e7 { a: 1 }.a }", "`,` or `}`", "`{`"},
+    // A binder needs the type it binds; a return type is no const
+    // argument; an attribute goes before a predicate's binder.
+    {"struct S { a: unsafe<'a> }", "type", "`}`"},
+    {"struct S { a: for<'a> }", "type", "`}`"},
+    {"struct S { a: Vec<F() -> { 1 }> }", "type", "`{`"},
+    {"struct S<T> where for<'a> #[cfg(x)] &'a T: Copy { a: T }", "type", "`#`"},
+    {"struct S(u8 = );", "expression", "`)`"},
 };
 
 TEST(Parser, RejectsWhatIsNotADeclaration) {
@@ -378,6 +414,16 @@ TEST(Parser, KeywordsAreNotIdentifiers) {
     for (const char *w :
          {"union", "r#type", "macro_rules", "gen", "Type", "typeof_"})
         EXPECT_FALSE(is_keyword(text(w))) << w;
+}
+
+TEST(Parser, EveryKeywordOfTheTableIsFound) {
+    // The lookup tells most names apart before it searches the table.
+#define TELVANE_TEST_ROW(word, classes) #word,
+    const char *words[] = {
+        TELVANE_KEYWORDS(TELVANE_TEST_ROW, TELVANE_TEST_ROW)};
+#undef TELVANE_TEST_ROW
+    for (const char *w : words)
+        EXPECT_TRUE(is_keyword(text(w))) << w;
 }
 
 TEST(Parser, KeywordClassesDecideWhatNamesAndPathsTake) {

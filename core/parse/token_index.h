@@ -1,0 +1,43 @@
+// Positions in an Input's token array. A token index has its own type, so
+// that it is not mixed up with the index of a record in one of the parsed
+// declaration's pools (decl.h), or with a count.
+#ifndef TELVANE_TOKEN_INDEX_H
+#define TELVANE_TOKEN_INDEX_H
+
+#include <cstdint>
+
+namespace telvane {
+
+struct TokenIndex {
+    uint32_t value;
+
+    constexpr TokenIndex operator+(uint32_t n) const { return {value + n}; }
+    constexpr TokenIndex operator-(uint32_t n) const { return {value - n}; }
+    // How many tokens lie from `o` up to this one.
+    constexpr uint32_t operator-(TokenIndex o) const { return value - o.value; }
+    TokenIndex &operator++() {
+        ++value;
+        return *this;
+    }
+    constexpr bool operator==(TokenIndex o) const { return value == o.value; }
+    constexpr bool operator!=(TokenIndex o) const { return value != o.value; }
+    constexpr bool operator<(TokenIndex o) const { return value < o.value; }
+    constexpr bool operator<=(TokenIndex o) const { return value <= o.value; }
+    constexpr bool operator>(TokenIndex o) const { return value > o.value; }
+    constexpr bool operator>=(TokenIndex o) const { return value >= o.value; }
+};
+
+// No token: the input holds fewer than UINT32_MAX tokens.
+constexpr TokenIndex kNoToken{UINT32_MAX};
+
+// A half-open range of tokens.
+struct TokenRange {
+    TokenIndex begin{0};
+    TokenIndex end{0};
+    bool empty() const { return begin == end; }
+    uint32_t size() const { return end - begin; }
+};
+
+} // namespace telvane
+
+#endif
