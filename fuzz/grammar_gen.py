@@ -174,7 +174,8 @@ def paren(e):
 def clash(e, follow):
     """Whether `follow` cannot come right after `e`: after an open range
     (`x..`) or a jump with no operand nothing goes; after a range no other
-    range or assignment; after `as u8` no `<` (generic arguments); a jump's
+    range or assignment; after `as u8` no `<` or `<<` (generic arguments,
+    though `<=` and `<<=` go); a jump's
     operand would take in the body of an if/while/match/for."""
     t = e.tails
     if not t or follow is None:
@@ -185,7 +186,7 @@ def clash(e, follow):
         return True
     if follow in RANGE_OPS or follow in ASSIGN_OPS:
         return "range" in t
-    if follow in ("<", "<<", "<=", "<<="):
+    if follow in ("<", "<<"):
         return "cast" in t
     return False
 
@@ -207,9 +208,10 @@ class Pat:
 
 
 def top_brace(tokens):
-    """Whether a `{` group stands in `tokens` outside any other group."""
+    """Whether a `{` group stands in `tokens` outside any other group; the
+    parser looks through the invisible groups of fragments."""
     depth = 0
-    for t in tokens:
+    for t in flatten(tokens):
         if t in ("(", "["):
             depth += 1
         elif t in (")", "]", "}"):
@@ -225,6 +227,13 @@ def const_block(tokens):
     """The brace source for a `{ N }` const argument in a path or type
     outside any group (`x::<{ 1 }>`), or None."""
     return "const argument block" if top_brace(tokens) else None
+
+
+def flatten(tokens):
+    out = []
+    for t in tokens:
+        out += t.flat() if isinstance(t, Frag) else [t]
+    return out
 
 
 class Frag:
@@ -658,6 +667,20 @@ class Gen:
         self.covered.add((pos, e.form, not wrap))
         return paren(e) if wrap else e
 
+    def head(self, d, need, follow, pos, make=None):
+        """An operand at the top of a block form's head: no struct literal
+        there, but now and then one on purpose (`if S { x: 1 } == y {}`),
+        which rustc refuses."""
+        if make is None and self.slip("struct literal in a head", 0.012):
+            lit = self.f_struct(d - 1, False)
+            make = self.pick([
+                lambda ns: lit,
+                lambda ns: self.f_binary(d - 1, False, left=lambda ns: lit,
+                                         op=self.pick(["==", "<", "+"])),
+                lambda ns: self.f_method(d - 1, False, recv=lambda ns: lit),
+                lambda ns: self.f_unary(d - 1, False, operand=lambda ns: lit)])
+        return self.sub(d, True, need, follow, pos, make)
+
     def sub(self, d, ns, need, follow, pos, make=None, open_ok=False):
         e = make(ns) if make else self.ex(d - 1, ns)
         return self.fit(e, need, follow, pos, open_ok)
@@ -683,7 +706,7 @@ class Gen:
             # An `$e:expr` fragment. Placed as the expression it holds: a
             # fragment inside two others is taken back into its tokens.
             return Ex([self.new_frag("expr", e.t)], e.form, e.prec, e.tails,
-                      e.lead, e.label)
+                      e.lead, e.label, top=[e])
         return e
 
     # -- atoms
@@ -786,7 +809,7 @@ class Gen:
         e = Ex(t + ["}"], "struct", brace="struct literal",
                detail="struct literal, qualified path" if path[0] == "<"
                else None)
-        if ns and not self.slip("struct literal in a head"):
+        if ns and not self.slip("struct literal in a head", 0.1):
             return paren(e)
         return e
 
@@ -899,7 +922,7 @@ class Gen:
                                                    0.01)
 
     def let_operand(self, d, last, kind, hz, value=None):
-        v = self.sub(d, True, CMP, "{" if last else "&&", kind + " let value",
+        v = self.head(d, CMP, "{" if last else "&&", kind + " let value",
                      value)
         p = self.pat_full(d - 1, "if let")
         hz |= self.head_hz(kind, "let pattern", p)
@@ -917,7 +940,7 @@ class Gen:
                     self.chance(0.2):
                 focus = "chain"
             else:
-                e = self.sub(d, True, OPEN, "{", kind + " condition",
+                e = self.head(d, OPEN, "{", kind + " condition",
                              make if focus else None)
                 hz |= self.head_hz(kind, "condition", e)
                 return e.t
@@ -938,7 +961,7 @@ class Gen:
             if lets[i]:
                 out += self.let_operand(d, last, kind, hz, m)
             else:
-                e = self.sub(d, True, CMP, "{" if last else "&&",
+                e = self.head(d, CMP, "{" if last else "&&",
                              kind + " let chain operand", m)
                 hz |= self.head_hz(kind, "let chain operand", e)
                 out += e.t
@@ -997,7 +1020,7 @@ class Gen:
 
     def f_for(self, d, ns, iter=None, body=None):
         lab = self.loop_label()
-        it = self.sub(d, True, OPEN, "{", "for iterator", iter)
+        it = self.head(d, OPEN, "{", "for iterator", iter)
         p = self.pat_full(d - 1, "for")
         if p.t[0] == "<":  # `for <` begins a binder: `for<'a> |x| x`
             p = Pat(["("] + p.t + [")"], p.form)
@@ -1009,7 +1032,7 @@ class Gen:
                   hazards=hz)
 
     def f_match(self, d, ns, scrutinee=None, body=None, guard=None):
-        s = self.sub(d, True, OPEN, "{", "match scrutinee", scrutinee)
+        s = self.head(d, OPEN, "{", "match scrutinee", scrutinee)
         n = self.r.randint(0, 3)
         if body is not None or guard is not None:
             n = max(n, 1)
@@ -1250,7 +1273,7 @@ class Gen:
         if self.macro and self.chance(0.04) and not p.rest and not p.alt \
                 and name != "never":
             return Pat([self.new_frag("pat_param", p.t)], name, p.alt,
-                       p.range, p.rest)
+                       p.range, p.rest, top=[p])
         return p
 
     def psub(self, d, pos, make=None):
