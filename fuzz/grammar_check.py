@@ -5,7 +5,9 @@ macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
 declarations per rustc run, each in its own module, and to this crate's
 parser through telvane-expand. A declaration is accepted by rustc when no
 error other than a feature gate (E0658, which is checked only after the
-derives have run) points into its lines. Errors that point nowhere, or a
+derives have run) points into its lines: the parser takes unstable syntax
+and records where it was, even inside an item a macro drops, so stable
+rustc judges the syntax of unstable forms too. Errors that point nowhere, or a
 run that stops before the refused sentinel at its end, make the batch be
 split and run again. A declaration rustc refuses still reaches a derive
 (the compiler recovers and expands), but the build fails on rustc's own
@@ -21,8 +23,14 @@ Fragments: for declarations built by macro_rules!, a probe derive
 (grammar_probe.rs) reports the tokens the compiler hands it; they must be
 the tokens of the text given to telvane-expand, invisible groups included.
 
+Each worker process generates its share of the cases and runs both
+parsers on them, a case's edition given to rustc, so that a large run
+spreads over the cores. --dump writes every disagreement, with what the
+generator put in the declaration, for sorting by cause.
+
   python3 fuzz/grammar_check.py --viewer build/gcc/telvane-expand \\
-      --derive-lib target/.../libtelvane_derive.so [N] [--seed S]
+      --derive-lib target/.../libtelvane_derive.so [N] [--seed S] \\
+      [--jobs J] [--dump FILE]
 """
 
 import argparse

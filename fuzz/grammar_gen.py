@@ -2,10 +2,25 @@
 
 Deterministic from a seed: Case(seed, i) is the i-th declaration of a run.
 Most are valid; a share are near-misses (one token dropped, duplicated or
-swapped with its neighbour). A share are built by a generated macro_rules!
-whose fragments ($t:ty, $e:expr, ...) arrive at a derive wrapped in
-invisible groups; those are written for the viewer as U+27E6 ... U+27E7,
-the lexer's notation for them.
+swapped with its neighbour, or a place left wrong on purpose: a struct
+literal at the top of an if head, a let chain before 2024). A share are
+built by a generated macro_rules! whose fragments ($t:ty, $e:expr, ...)
+arrive at a derive wrapped in invisible groups; those are written for the
+viewer as U+27E6 ... U+27E7, the lexer's notation for them. A share are
+2024-edition code (let chains, gen blocks).
+
+Discriminants and default field values are built so that every expression
+form meets every place an operand can take: each form (literal, path,
+block, if, match, loop, closure, jump, range, cast, method call, ...)
+takes its operands through slots, and a chain of places (left or right of
+each binary operator, operand of a unary one, of `as`, `?`, `.await`, a
+receiver, a callee, the head of if/while/match/for, a let pattern or
+value in a chain, a match arm or guard, a block's tail, ...) is built
+around a random form. An operand weaker than its place is put in
+parentheses, as rustc's precedence wants. Patterns have a grammar of their
+own, built the same way. Unstable syntax that stable rustc's parser takes
+(unsafe binder types, attributes on where predicates, defaults on unnamed
+fields, try and gen blocks, box and never patterns) comes at a low rate.
 
 Each case gives:
   rustc_text(wrap, name)  the source for rustc, in a module `name`; `wrap`
@@ -13,7 +28,13 @@ Each case gives:
                           checking macro, after a derive attribute)
   viewer_text()           the tokens a derive is handed, for telvane-expand
   kind                    "struct", "enum" or "union"
+  edition                 "2021" or "2024"
   mutation                the near-miss made, or None
+  covered                 the (place, form, bare) triples it holds
+  tags                    what the parser walks in it: a `{` group at the
+                          top of a block form's head and the form that put
+                          it there, the forms outside any group
+                          ("shown: ..."), the unstable forms
 """
 
 import random
@@ -1497,7 +1518,7 @@ class Gen:
             if allow_unsafe and self.chance(0.05):
                 f.append("unsafe")
             f += self.name() + [":"] + self.ty(d)
-            if self.chance(0.15):
+            if self.chance(0.2):
                 f += ["="] + self.expr_top(d - 1)
             fields.append(f)
         return ["{"] + self.sep(fields) + ["}"]
@@ -1537,7 +1558,7 @@ class Gen:
                     v += self.named_fields(d - 1, False)
                 elif k < 0.5:
                     v += self.tuple_fields(d - 1)
-                if self.chance(0.35):
+                if self.chance(0.45):
                     v += ["="] + self.expr_top(d)
                 variants.append(v)
             out += where + ["{"] + self.sep(variants) + ["}"]
