@@ -5,7 +5,9 @@ macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
 declarations per rustc run, each in its own module, and to this crate's
 parser through telvane-expand. A declaration is accepted by rustc when no
 error other than a feature gate (E0658, which is checked only after the
-derives have run) points into its lines. Errors that point nowhere, or a
+derives have run) points into its lines: the parser takes unstable syntax
+and records where it was, even inside an item a macro drops, so stable
+rustc judges the syntax of unstable forms too. Errors that point nowhere, or a
 run that stops before the refused sentinel at its end, make the batch be
 split and run again. A declaration rustc refuses still reaches a derive
 (the compiler recovers and expands), but the build fails on rustc's own
@@ -21,13 +23,20 @@ Fragments: for declarations built by macro_rules!, a probe derive
 (grammar_probe.rs) reports the tokens the compiler hands it; they must be
 the tokens of the text given to telvane-expand, invisible groups included.
 
+Each worker process generates its share of the cases and runs both
+parsers on them, a case's edition given to rustc, so that a large run
+spreads over the cores. --dump writes every disagreement, with what the
+generator put in the declaration, for sorting by cause.
+
   python3 fuzz/grammar_check.py --viewer build/gcc/telvane-expand \\
-      --derive-lib target/.../libtelvane_derive.so [N] [--seed S]
+      --derive-lib target/.../libtelvane_derive.so [N] [--seed S] \\
+      [--jobs J] [--dump FILE]
 """
 
 import argparse
 import concurrent.futures as cf
 import json
+import multiprocessing as mp
 import os
 import random
 import re
@@ -79,8 +88,9 @@ def error_lines(diag):
 
 def rustc_batch(rustc, cases, workdir, tag, extra_args=(), wrap=None,
                 prelude=CHK, sentinel=False):
-    """Runs rustc over `cases` in one file; returns (per-case list of error
-    diagnostics, unattributed diagnostics, stdout)."""
+    """Runs rustc over `cases` (all of one edition) in one file; returns
+    (per-case list of error diagnostics, unattributed diagnostics,
+    stdout)."""
     wrap = wrap or (lambda c: (lambda t: "chk! { " + t + " }"))
     parts = [prelude]
     line = prelude.count("\n") + 1
@@ -99,7 +109,8 @@ def rustc_batch(rustc, cases, workdir, tag, extra_args=(), wrap=None,
     path = os.path.join(workdir, f"{tag}.rs")
     with open(path, "w") as f:
         f.write("".join(parts))
-    cmd = [rustc, "--edition", "2021", "--crate-type", "lib",
+    edition = cases[0].edition if cases else "2021"
+    cmd = [rustc, "--edition", edition, "--crate-type", "lib",
            "--error-format=json", "--crate-name", f"g_{tag}",
            "-o", os.path.join(workdir, f"{tag}.out"), *extra_args, path]
     p = subprocess.run(cmd, capture_output=True, cwd=workdir)
@@ -401,22 +412,97 @@ def expansion_check(args, cases, workdir, tag):
 # ---- driver
 
 def describe(c):
-    return (f"case {c.index} ({c.kind}{', macro' if c.frags else ''}"
+    return (f"case {c.index} ({c.kind}, {c.edition}"
+            f"{', macro' if c.frags else ''}"
             f"{', near-miss: ' + c.mutation if c.mutation else ''})")
+
+
+def by_edition(cases, size):
+    """`cases` in runs of at most `size`, each of one edition."""
+    chunks = []
+    for ed in sorted({c.edition for c in cases}):
+        same = [c for c in cases if c.edition == ed]
+        chunks += [same[i:i + size] for i in range(0, len(same), size)]
+    return chunks
 
 
 def in_batches(args, check, cases, workdir, prefix):
     """What `check` reports for `cases`, run --batch at a time side by side,
     each batch in files of its own."""
-    chunks = [cases[i:i + args.batch]
-              for i in range(0, len(cases), args.batch)]
     found = []
     with cf.ThreadPoolExecutor(args.jobs) as pool:
         for d in pool.map(lambda b: check(args, b[1], workdir,
                                           f"{prefix}{b[0]}"),
-                          enumerate(chunks)):
+                          enumerate(by_edition(cases, args.batch))):
             found += d
     return found
+
+
+def acceptance(job):
+    """One worker's share: cases start..stop generated, judged by both
+    parsers. Returns counts, the indices both accept, and the
+    disagreements in full."""
+    args, start, stop, workdir = job
+    cases = [grammar_gen.Case(args.seed, i) for i in range(start, stop)]
+    ours = [ours_accepts(args.viewer, c) for c in cases]
+    theirs = {}
+    for k, chunk in enumerate(by_edition(cases, len(cases))):
+        for c, v in zip(chunk, rustc_verdicts(args.rustc, chunk, workdir,
+                                              f"a{start}_{k}")):
+            theirs[c.index] = v
+    out = {"n": len(cases), "near": 0, "macro": 0, "neither": 0,
+           "both": [], "frag_ok": [], "we_reject": [], "we_accept": [],
+           "covered": set(), "tags": {}}
+    for c, (o, oerr) in zip(cases, ours):
+        t, terr = theirs[c.index]
+        out["near"] += bool(c.mutation)
+        out["macro"] += bool(c.frags)
+        out["covered"] |= c.covered
+        text = c.viewer_text()
+        rec = {"seed": args.seed, "index": c.index, "kind": c.kind,
+               "edition": c.edition, "macro": bool(c.frags),
+               "mutation": c.mutation, "describe": describe(c),
+               "text": text, "tags": sorted(c.tags)}
+        if t:
+            # Per tag: declarations rustc accepts, and of them ours refuses.
+            for tag in c.tags:
+                n = out["tags"].setdefault(tag, [0, 0])
+                n[0] += 1
+                n[1] += not o
+        if o and t:
+            out["both"].append(c.index)
+            if c.frags and "///" not in text and "/**" not in text:
+                out["frag_ok"].append(c.index)
+        elif not o and not t:
+            out["neither"] += 1
+        elif t:
+            out["we_reject"].append(dict(rec, ours=oerr))
+        else:
+            out["we_accept"].append(dict(rec, rustc=terr))
+    return out
+
+
+def coverage(covered):
+    """How many (place, form) pairs were met, of all places met times all
+    forms, and how many of them with the form bare (not in
+    parentheses)."""
+    lines = []
+    for what, forms, pick in (
+            ("expression", grammar_gen.FORMS,
+             lambda p: not p.startswith("pattern ")),
+            ("pattern", grammar_gen.PAT_FORMS,
+             lambda p: p.startswith("pattern "))):
+        places = {p for p, _, _ in covered if pick(p)}
+        seen = {(p, f) for p, f, _ in covered if pick(p)}
+        bare = {(p, f) for p, f, b in covered if pick(p) and b}
+        total = len(places) * len(forms)
+        missing = sorted(set((p, f) for p in places for f in forms) - seen)
+        lines.append(f"  {what}s: {len(places)} places x {len(forms)} forms"
+                     f": {len(seen)} of {total} pairs met, {len(bare)} "
+                     f"bare" + (f"; not met: {missing[:4]}"
+                                f"{' ...' if len(missing) > 4 else ''}"
+                                if missing else ""))
+    return lines
 
 
 def main():
@@ -438,15 +524,21 @@ def main():
     ap.add_argument("--show", type=int, default=3,
                     help="declarations rustc refuses and ours accepts to "
                          "print in full")
+    ap.add_argument("--show-refused", type=int, default=100,
+                    help="declarations rustc accepts and ours refuses to "
+                         "print in full")
+    ap.add_argument("--show-tags", type=int, default=8,
+                    help="what the refused declarations hold, lines of it")
+    ap.add_argument("--dump", help="write every disagreement to this file, "
+                                   "one JSON object a line")
     args = ap.parse_args()
-    for name in ("viewer", "derive_lib", "client_lib", "probe_lib"):
+    for name in ("viewer", "derive_lib", "client_lib", "probe_lib", "dump"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
 
-    cases = [grammar_gen.Case(args.seed, i) for i in range(args.n)]
     workdir = tempfile.mkdtemp(prefix="grammar-check-")
     try:
-        return check(args, cases, workdir)
+        return check(args, workdir)
     finally:
         if args.keep:
             print(f"\nbatch files kept in {workdir}")
@@ -454,54 +546,90 @@ def main():
             shutil.rmtree(workdir, ignore_errors=True)
 
 
-def check(args, cases, workdir):
-    with cf.ThreadPoolExecutor(args.jobs) as pool:
-        ours = list(pool.map(lambda c: ours_accepts(args.viewer, c), cases,
-                             chunksize=16))
-        batches = [cases[i:i + args.batch]
-                   for i in range(0, len(cases), args.batch)]
-        theirs = []
-        for r in pool.map(lambda b: rustc_verdicts(
-                args.rustc, b[1], workdir, f"a{b[0]}"), enumerate(batches)):
-            theirs += r
+def shape(why):
+    return re.sub(r"`[^`]*`", "`..`", why)
 
-    both = neither = 0
-    we_reject, we_accept = [], []
-    for c, (o, oerr), (t, terr) in zip(cases, ours, theirs):
-        if o and t:
-            both += 1
-        elif not o and not t:
-            neither += 1
-        elif t:
-            we_reject.append((c, oerr))
-        else:
-            we_accept.append((c, terr))
-    print(f"seed {args.seed}: {args.n} declarations "
-          f"({sum(1 for c in cases if c.mutation)} near-misses, "
-          f"{sum(1 for c in cases if c.frags)} through macro_rules!)")
-    print(f"accepted both: {both} / rejected both: {neither} / "
+
+def check(args, workdir):
+    # Each worker process generates its cases and runs both parsers on
+    # them; small runs are cut finer so that every core has a share.
+    size = max(1, min(args.batch, -(-args.n // args.jobs)))
+    jobs = [(args, i, min(i + size, args.n), workdir)
+            for i in range(0, args.n, size)]
+    both, frag_ok, we_reject, we_accept = [], [], [], []
+    near = macro = neither = 0
+    covered = set()
+    tags = {}
+    with mp.Pool(args.jobs) as pool:
+        for r in pool.imap(acceptance, jobs):
+            near += r["near"]
+            macro += r["macro"]
+            neither += r["neither"]
+            both += r["both"]
+            frag_ok += r["frag_ok"]
+            we_reject += r["we_reject"]
+            we_accept += r["we_accept"]
+            covered |= r["covered"]
+            for tag, (a, b) in r["tags"].items():
+                n = tags.setdefault(tag, [0, 0])
+                n[0] += a
+                n[1] += b
+    if args.dump:
+        with open(args.dump, "w") as f:
+            for d in we_reject:
+                f.write(json.dumps(dict(d, side="rustc accepts, ours "
+                                        "rejects")) + "\n")
+            for d in we_accept:
+                f.write(json.dumps(dict(d, side="rustc rejects, ours "
+                                        "accepts")) + "\n")
+
+    print(f"seed {args.seed}: {args.n} declarations ({near} near-misses, "
+          f"{macro} through macro_rules!)")
+    print(f"accepted both: {len(both)} / rejected both: {neither} / "
           f"disagreements: {len(we_reject) + len(we_accept)}")
     print(f"  rustc accepts, ours rejects: {len(we_reject)}")
-    near = sum(1 for c, _ in we_accept if c.mutation)
-    print(f"  rustc rejects, ours accepts: {len(we_accept)} ({near} of them "
-          f"near-misses); rustc reports its own parse error for these, so "
-          f"the build fails whatever a derive does")
     kinds = {}
-    for _, why in we_accept:
-        k = re.sub(r"`[^`]*`", "`..`", why)
+    for d in we_reject:
+        k = d["ours"].replace("called `Result::unwrap()` on an `Err` value: ",
+                              "")
+        kinds[k] = kinds.get(k, 0) + 1
+    for k, n in sorted(kinds.items(), key=lambda kv: -kv[1])[:5]:
+        print(f"    {n:6}  ours: {k}")
+    # What the generator put in them: a brace group in a block form's
+    # head, an unstable form. Of the declarations rustc accepts with it,
+    # how many ours refuses.
+    held = sorted(((b, a, tag) for tag, (a, b) in tags.items()
+                   if b and not tag.startswith("shown: ")), reverse=True)
+    for b, a, tag in held[:args.show_tags]:
+        print(f"    {b:6} of {a:6} holding {tag}")
+    n_near = sum(1 for d in we_accept if d["mutation"])
+    print(f"  rustc rejects, ours accepts: {len(we_accept)} ({n_near} of "
+          f"them near-misses); rustc reports its own parse error for these, "
+          f"so the build fails whatever a derive does")
+    kinds = {}
+    for d in we_accept:
+        k = shape(d["rustc"])
         kinds[k] = kinds.get(k, 0) + 1
     for k, n in sorted(kinds.items(), key=lambda kv: -kv[1])[:5]:
         print(f"    {n:6}  rustc: {k}")
-    # Every refusal of what rustc accepts is shown; of the others a few.
-    for c, why in we_reject + we_accept[:args.show]:
-        print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")
+    print("coverage:")
+    for line in coverage(covered):
+        print(line)
+    # Refusals of what rustc accepts are shown (up to --show-refused); of
+    # the others a few.
+    shown = we_reject[:args.show_refused] + we_accept[:args.show]
+    for d in shown:
+        print(f"\n{d['describe']}: {d.get('ours', d.get('rustc'))}\n  "
+              f"{d['text']}")
+    if len(we_reject) > args.show_refused:
+        print(f"\n... and {len(we_reject) - args.show_refused} more rustc "
+              f"accepts and ours rejects (--dump FILE writes them all)")
 
     failed = bool(we_reject)
     if args.nightly and args.derive_lib:
         rng = random.Random(f"{args.seed}:sample")
-        pool_cases = [c for c, (o, _), (t, _) in zip(cases, ours, theirs)
-                      if o and t]
-        sample = rng.sample(pool_cases, min(args.sample, len(pool_cases)))
+        picked = rng.sample(both, min(args.sample, len(both)))
+        sample = [grammar_gen.Case(args.seed, i) for i in picked]
         for c in sample:
             # Mostly the derive that fits the shape; a share the other one,
             # so failure messages are compared too.
@@ -533,9 +661,8 @@ def check(args, cases, workdir):
                   f"{c.viewer_text()}")
         failed = failed or bool(diffs)
         if args.probe_lib:
-            macro = [c for c in pool_cases if c.frags and
-                     "///" not in c.viewer_text() and
-                     "/**" not in c.viewer_text()][:args.sample]
+            macro = [grammar_gen.Case(args.seed, i)
+                     for i in frag_ok[:args.sample]]
             fdiffs = in_batches(args, fragment_check, macro, workdir, "f")
             print(f"\nfragments: {len(macro)} declarations built by "
                   f"macro_rules!; derive input different from the text "
