@@ -10,8 +10,9 @@
 //!
 //! The sources compile at `-O1` (`-O2` runs the core a tenth faster for
 //! more compile time in every clean build), in one unit per job free when
-//! this script starts, at most two for every three sources, all side by
-//! side: one on the token this script holds and one more per token cargo's
+//! this script starts, at most four for every seven sources (past that a
+//! unit no longer shortens the longest, which the largest sources bound,
+//! and only adds its own start-up and headers), all side by side: one on the token this script holds and one more per token cargo's
 //! jobserver hands out without waiting (`NUM_JOBS` outside cargo). So the
 //! build never runs more compilers than cargo allows; built alone, the core
 //! gets every job cargo has, and in a build where other crates compile it
@@ -37,8 +38,8 @@ fn main() {
     let sources = find_sources(&mut build);
     let compiler = Compiler::find(&mut build);
     let jobs = Jobs::from_env();
-    // One unit per job free now, at most two for every three sources.
-    let permits = jobs.free((sources.len() * 2 + 2) / 3);
+    // One unit per job free now, at most four for every seven sources.
+    let permits = jobs.free((sources.len() * 4 + 6) / 7);
     let units = plan_units(&sources, permits.len(), &build.out_dir);
     let objects = match compile(&compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
