@@ -399,8 +399,9 @@ fn open_jobserver(_auth: &str) -> Option<File> {
 /// generated file including them, so the headers are parsed and the
 /// compiler started once per unit. Largest first, each source goes to the
 /// unit with the fewest bytes so far, so the units take about equally long;
-/// with two units for every three sources that pairs only the smaller
-/// sources, which then finish within the largest one's time.
+/// with at most four units for every seven sources the largest sources get
+/// units of their own and the smaller ones share, finishing within the
+/// largest one's time.
 fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
     let count = count.max(1);
     // Sizes are kept one up, so that 0 marks a source already placed.

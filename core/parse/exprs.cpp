@@ -268,8 +268,8 @@ ExprState ExprWalker::keyword_or_path(Text w) {
         if (lifetime())
             bump(2);
         // `continue` takes no operand: `continue << 1`.
-        return in_.is_ident(t, "break") ? jump_operand(true)
-                                        : ExprState::Operator;
+        return word == OperandWord::Break ? jump_operand(true)
+                                          : ExprState::Operator;
     case OperandWord::True:
     case OperandWord::False: bump(); return ExprState::AfterPath;
     case OperandWord::Other: return path();

@@ -4,26 +4,31 @@
 
 namespace telvane::parsing {
 
-void Parser::named_fields(TokenIndex open, Array<FieldDecl> &out) {
-    // A field takes at least 3 tokens and a comma, so this is enough;
-    // a pool shared by variants grows as usual past its first list.
-    if (out.empty())
+// The fields in the group at `open`: `{ name: Type, .. }` when `shape` is
+// Named, `(Type, ..)` when it is Unnamed.
+void Parser::fields(TokenIndex open, FieldShape shape, Array<FieldDecl> &out) {
+    bool named = shape == FieldShape::Named;
+    // A named field takes at least 3 tokens and a comma, so this is
+    // enough; a pool shared by variants grows as usual past its first list.
+    if (named && out.empty())
         out.reserve((in_.partner(open) - open) / 4);
     Parser p(in_, d_, open + 1, in_.partner(open));
     while (!p.at_end()) {
         FieldDecl f;
         f.attributes = p.attributes();
         f.visibility = p.visibility();
-        if (p.ident("unsafe")) // an unsafe field
-            p.bump();
-        f.name = p.expect_name("field name");
-        p.expect_punct(':', "`:`");
+        if (named) {
+            if (p.ident("unsafe")) // an unsafe field
+                p.bump();
+            f.name = p.expect_name("field name");
+            p.expect_punct(':', "`:`");
+        }
         f.type = p.type(TypeContext::Bounds);
         p.default_value();
         out.push_back(f);
         if (p.at_end())
             break;
-        p.expect_punct(',', "`,` or `}`");
+        p.expect_punct(',', named ? Text("`,` or `}`") : Text("`,` or `)`"));
     }
 }
 
@@ -34,21 +39,6 @@ void Parser::default_value() {
         return;
     bump();
     expression();
-}
-
-void Parser::tuple_fields(TokenIndex open, Array<FieldDecl> &out) {
-    Parser p(in_, d_, open + 1, in_.partner(open));
-    while (!p.at_end()) {
-        FieldDecl f;
-        f.attributes = p.attributes();
-        f.visibility = p.visibility();
-        f.type = p.type(TypeContext::Bounds);
-        p.default_value();
-        out.push_back(f);
-        if (p.at_end())
-            break;
-        p.expect_punct(',', "`,` or `)`");
-    }
 }
 
 void Parser::variants(TokenIndex open) {
@@ -63,10 +53,10 @@ void Parser::variants(TokenIndex open) {
         v.fields.begin = static_cast<uint32_t>(d_.variant_fields.size());
         if (p.group(TELVANE_BRACE)) {
             v.shape = FieldShape::Named;
-            p.named_fields(p.skip_group(), d_.variant_fields);
+            p.fields(p.skip_group(), v.shape, d_.variant_fields);
         } else if (p.group(TELVANE_PAREN)) {
             v.shape = FieldShape::Unnamed;
-            p.tuple_fields(p.skip_group(), d_.variant_fields);
+            p.fields(p.skip_group(), v.shape, d_.variant_fields);
         }
         v.fields.end = static_cast<uint32_t>(d_.variant_fields.size());
         if (p.punct('=')) {

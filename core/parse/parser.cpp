@@ -37,10 +37,10 @@ void Parser::declaration() {
     case BodyKind::Struct:
         if (group(TELVANE_BRACE)) {
             d_.shape = FieldShape::Named;
-            named_fields(skip_group(), d_.fields);
+            fields(skip_group(), d_.shape, d_.fields);
         } else if (group(TELVANE_PAREN) && d_.where_clause.empty()) {
             d_.shape = FieldShape::Unnamed;
-            tuple_fields(skip_group(), d_.fields);
+            fields(skip_group(), d_.shape, d_.fields);
             if (ident("where"))
                 d_.where_clause = where_clause();
             expect_punct(';', "`;` or `where`");
@@ -61,7 +61,7 @@ void Parser::declaration() {
         if (!group(TELVANE_BRACE))
             expected("`{`");
         d_.shape = FieldShape::Named;
-        named_fields(skip_group(), d_.fields);
+        fields(skip_group(), d_.shape, d_.fields);
         break;
     }
     expect_end("end of input");

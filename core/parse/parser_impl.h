@@ -54,8 +54,7 @@ private:
     TokenRange visibility();
 
     // Fields and variants (fields.cpp).
-    void named_fields(TokenIndex open, Array<FieldDecl> &out);
-    void tuple_fields(TokenIndex open, Array<FieldDecl> &out);
+    void fields(TokenIndex open, FieldShape shape, Array<FieldDecl> &out);
     void variants(TokenIndex open);
     void default_value();
 

@@ -346,12 +346,10 @@ TypeState TypeWalker::after() {
     }
     if (open_.top() != TypeFrame::Return)
         return after_argument();
-    // After `Fn(A) -> [B]`, `::` goes on with the path `Fn(A)` began.
+    // After `Fn(A) -> [B]`, `::` goes on with the path `Fn(A)` began, as
+    // after generic arguments.
     open_.pop();
-    if (!op(':', ':'))
-        return TypeState::After;
-    bump(2);
-    return TypeState::Segment;
+    return after_angle();
 }
 
 // After a generic argument or parameter, or a part of one.
