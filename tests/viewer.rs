@@ -3,9 +3,9 @@
 //! the key literals, which the derive makes with the compiler's own
 //! `Literal::string` (the value derive makes none: its names go through
 //! `stringify!`, which this printing of the compiler expands). Field names
-//! come from characters whose escaping is the
-//! same in every Unicode version the supported compilers carry, so the
-//! viewer's generated table agrees with each compiler's.
+//! come from characters whose escaping is the same in every Unicode version
+//! the supported compilers carry, so the viewer's generated table agrees
+//! with each compiler's.
 
 mod support;
 
@@ -14,7 +14,8 @@ use std::process::{Command, Stdio};
 
 use support::Compiler;
 
-/// (what the row covers, field names)
+/// (what the row covers, field names). Each name is already in NFC: the
+/// compiler normalizes identifiers, the viewer's lexer does not.
 const NAMES: &[(&str, &[&str])] = &[
     ("ASCII", &["plain", "_under9", "CamelCase"]),
     (
