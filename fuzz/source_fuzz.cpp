@@ -6,6 +6,7 @@
 // printing the lexed input, or an expansion, and lexing the printed text
 // again gives the same tokens (kinds, texts, spacing, delimiters; invisible
 // groups print as their contents, so only those are left out).
+#include "escape.h"
 #include "lexer.h"
 #include "printer.h"
 #include "telvane.h"
@@ -60,14 +61,18 @@ TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b,
             k.text.assign(input->text + src.text_offset, src.text_len);
             break;
         }
-        case TELVANE_STRING:
-            // Holds nothing that needs escaping, so it prints as itself.
+        case TELVANE_STRING: {
+            // Holds nothing with a backslash escape of its own; marks and
+            // invisible characters print as \u{..}, as the compiler's do.
             k.kind = TELVANE_LITERAL;
-            k.text.assign(b.text + t.text_offset, t.text_len);
-            if (!telvane::fuzz::is_plain_string(k.text))
-                violated("output string", "needs escaping: " + k.text);
-            k.text = '"' + k.text + '"';
+            std::string value(b.text + t.text_offset, t.text_len);
+            if (!telvane::fuzz::is_plain_string(value))
+                violated("output string", "needs escaping: " + value);
+            k.text = '"';
+            telvane::host::append_string_literal(k.text, value);
+            k.text += '"';
             break;
+        }
         case TELVANE_IDENT:
         case TELVANE_LITERAL:
             k.text.assign(b.text + t.text_offset, t.text_len);

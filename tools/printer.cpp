@@ -1,6 +1,6 @@
 #include "printer.h"
 
-#include "lexer.h"
+#include "escape.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -164,7 +164,7 @@ std::string print(const telvane_tokens &out, const telvane_tokens *input) {
         case TELVANE_LITERAL: append_literal(s, word); break;
         case TELVANE_STRING:
             s += '"';
-            append_escaped(s, word);
+            append_string_literal(s, word);
             s += '"';
             break;
         case TELVANE_PUNCT: {

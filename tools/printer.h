@@ -22,9 +22,11 @@
 namespace telvane::host {
 
 // IDENT_REF tokens are resolved to the IDENT of `input` they refer to;
-// `input` may be null when `out` holds none. STRING tokens print as string
-// literals. Throws std::invalid_argument on a token that cannot be printed
-// (an unknown kind, text outside the arena, a dangling reference).
+// `input` may be null when `out` holds none. STRING tokens print as the
+// compiler writes a string literal made from their value (escape.h). Throws
+// std::invalid_argument on a token that cannot be printed (an unknown kind,
+// text outside the arena, a dangling reference, a string value that is not
+// UTF-8).
 std::string print(const telvane_tokens &out, const telvane_tokens *input);
 
 } // namespace telvane::host

@@ -258,8 +258,8 @@ TEST(Printer, StringsAreEscapedAndReferencesChecked) {
     TokenBuffer input = host::lex("r#type");
     telvane_tokens in = input.view();
     EXPECT_EQ(render(host::lex(host::print(out, &in))),
-              (std::vector<std::string>{
-                  "I:f", "(", "L:\"q\\\"b\\\\s\\nl\\t\\'\"", ")", "I:r#type"}));
+              (std::vector<std::string>{"I:f", "(", "L:\"q\\\"b\\\\s\\nl\\t'\"",
+                                        ")", "I:r#type"}));
 
     TokenBuffer not_ident = host::lex("1");
     telvane_tokens literal_only = not_ident.view();

@@ -54,25 +54,58 @@ impl Compiler {
         }
     }
 
-    /// Runs rustc on `source`, saved as `name.rs`, with `args`; returns
-    /// (success, stderr). RUST_MIN_STACK is left out: it sizes the
-    /// compiler's own stack, so what compiles would depend on the caller's
-    /// environment.
-    fn rustc(&self, name: &str, source: &str, args: &[String]) -> (bool, String) {
+    /// A rustc command for `source`, saved as `name.rs`. RUST_MIN_STACK is
+    /// left out: it sizes the compiler's own stack, so what compiles would
+    /// depend on the caller's environment.
+    fn command(&self, name: &str, source: &str) -> (Command, PathBuf) {
         let file = self.scratch.join(format!("{}.rs", name));
         std::fs::write(&file, source).unwrap();
-        let out = Command::new(&self.rustc)
-            .env_remove("RUST_MIN_STACK")
+        let mut cmd = Command::new(&self.rustc);
+        cmd.env_remove("RUST_MIN_STACK")
             .args(["--edition", "2021", "--crate-name", name])
             .arg("--out-dir")
             .arg(&self.scratch)
             .arg("-L")
-            .arg(format!("dependency={}", self.deps.display()))
+            .arg(format!("dependency={}", self.deps.display()));
+        (cmd, file)
+    }
+
+    /// Runs rustc on `source` with `args`; returns (success, stderr).
+    fn rustc(&self, name: &str, source: &str, args: &[String]) -> (bool, String) {
+        let (mut cmd, file) = self.command(name, source);
+        let out = cmd
             .args(args)
             .arg(&file)
             .output()
             .unwrap_or_else(|e| panic!("cannot run {}: {}", self.rustc, e));
         (out.status.success(), String::from_utf8_lossy(&out.stderr).into_owned())
+    }
+
+    /// The library crate `source`, using the derive and the test double,
+    /// as the compiler prints it after macro expansion. The printing mode is
+    /// an unstable option, so it is enabled for this one run of the same
+    /// compiler: the tokens printed are the ones this toolchain's derive
+    /// API made.
+    pub fn expanded(&self, name: &str, source: &str) -> String {
+        let (mut cmd, file) = self.command(name, source);
+        let out = cmd
+            .env("RUSTC_BOOTSTRAP", "1")
+            .args(["--crate-type", "lib", "-Zunpretty=expanded"])
+            .arg("--extern")
+            .arg(format!("telvane_client={}", self.client.display()))
+            .arg("--extern")
+            .arg(format!("telvane_derive={}", self.derive.display()))
+            .arg(&file)
+            .output()
+            .unwrap_or_else(|e| panic!("cannot run {}: {}", self.rustc, e));
+        let stderr = String::from_utf8_lossy(&out.stderr);
+        assert!(out.status.success(), "{} does not expand:\n{}", name, stderr);
+        String::from_utf8(out.stdout).expect("expansion is not UTF-8")
+    }
+
+    /// The directory this compiler's crates are built in.
+    pub fn scratch(&self) -> &Path {
+        &self.scratch
     }
 
     /// Type-checks `source` as a library crate that may use the derive and
