@@ -33,8 +33,7 @@ namespace {
 // True when the field carries `#[telvane(flatten)]` as its first `telvane`
 // attribute; fails on any other argument.
 bool is_flatten(const Input &in, const TypeDecl &decl, const FieldDecl &f) {
-    for (uint32_t a = f.attributes.begin; a < f.attributes.end; ++a) {
-        const AttrDecl &attr = decl.attributes[a];
+    for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
         if (!attr_path_is(in, attr, "telvane"))
             continue;
         Text arg = in.text(attr_single_ident(in, attr));
