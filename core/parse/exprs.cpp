@@ -221,7 +221,8 @@ ExprState ExprWalker::prefix(char c) {
             consume("mut");
         } else if (ident("raw") && (in_.is_ident(peek() + 1, "const") ||
                                     in_.is_ident(peek() + 1, "mut"))) {
-            bump(2); // `&raw const x`
+            consume("raw"); // `&raw const x`
+            bump();
         }
         return ExprState::Operand;
     }
@@ -235,7 +236,8 @@ ExprState ExprWalker::prefix(char c) {
         return ExprState::Operand;
     }
     if (c == '\'' && in_.is_ident(t + 1) && in_.is_punct(t + 2, ':')) {
-        bump(3); // a label
+        expect_lifetime(); // a label
+        consume(':');
         return ExprState::Operand;
     }
     expected("expression");
