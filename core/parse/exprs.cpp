@@ -57,50 +57,53 @@ enum class ExprFrame : uint8_t {
 enum class PatternEnd : uint8_t { Let, For };
 
 // The words that begin operands other than paths, one row each:
-// TELVANE_OPERAND_WORD(Word, word), in the groups keyword_or_path() tells
+// TELVANE_OPERAND_WORD(Word, "word"), in the groups keyword_or_path() tells
 // apart. A plain loop over a table costs less to compile than a comparison
 // for each.
 #define TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD)                            \
     /* Heads and patterns: `if`, `while`, `match`, `for .. in`, `let`. */      \
-    TELVANE_OPERAND_WORD(If, if)                                               \
-    TELVANE_OPERAND_WORD(Match, match)                                         \
-    TELVANE_OPERAND_WORD(While, while)                                         \
-    TELVANE_OPERAND_WORD(For, for)                                             \
-    TELVANE_OPERAND_WORD(Let, let)                                             \
+    TELVANE_OPERAND_WORD(If, "if")                                             \
+    TELVANE_OPERAND_WORD(Match, "match")                                       \
+    TELVANE_OPERAND_WORD(While, "while")                                       \
+    TELVANE_OPERAND_WORD(For, "for")                                           \
+    TELVANE_OPERAND_WORD(Let, "let")                                           \
     /* Blocks: the block is the operand that follows. */                       \
-    TELVANE_OPERAND_WORD(Loop, loop)                                           \
-    TELVANE_OPERAND_WORD(Unsafe, unsafe)                                       \
-    TELVANE_OPERAND_WORD(Try, try)                                             \
-    TELVANE_OPERAND_WORD(Gen, gen)                                             \
+    TELVANE_OPERAND_WORD(Loop, "loop")                                         \
+    TELVANE_OPERAND_WORD(Unsafe, "unsafe")                                     \
+    TELVANE_OPERAND_WORD(Try, "try")                                           \
+    TELVANE_OPERAND_WORD(Gen, "gen")                                           \
     /* Before a block or a closure, names otherwise. */                        \
-    TELVANE_OPERAND_WORD(Async, async)                                         \
-    TELVANE_OPERAND_WORD(Move, move)                                           \
-    TELVANE_OPERAND_WORD(Static, static)                                       \
-    TELVANE_OPERAND_WORD(Const, const)                                         \
+    TELVANE_OPERAND_WORD(Async, "async")                                       \
+    TELVANE_OPERAND_WORD(Move, "move")                                         \
+    TELVANE_OPERAND_WORD(Static, "static")                                     \
+    TELVANE_OPERAND_WORD(Const, "const")                                       \
     /* Jumps, with an operand or without. */                                   \
-    TELVANE_OPERAND_WORD(Return, return )                                      \
-    TELVANE_OPERAND_WORD(Yield, yield)                                         \
-    TELVANE_OPERAND_WORD(Become, become)                                       \
-    TELVANE_OPERAND_WORD(Do, do)                                               \
-    TELVANE_OPERAND_WORD(Break, break)                                         \
-    TELVANE_OPERAND_WORD(Continue, continue)                                   \
+    TELVANE_OPERAND_WORD(Return, "return")                                     \
+    TELVANE_OPERAND_WORD(Yield, "yield")                                       \
+    TELVANE_OPERAND_WORD(Become, "become")                                     \
+    TELVANE_OPERAND_WORD(Do, "do")                                             \
+    TELVANE_OPERAND_WORD(Break, "break")                                       \
+    TELVANE_OPERAND_WORD(Continue, "continue")                                 \
     /* Literals. */                                                            \
-    TELVANE_OPERAND_WORD(True, true)                                           \
-    TELVANE_OPERAND_WORD(False, false)
+    TELVANE_OPERAND_WORD(True, "true")                                         \
+    TELVANE_OPERAND_WORD(False, "false")
 
 enum class OperandWord : uint8_t {
-#define TELVANE_OPERAND_WORD_NAME(Word, word) Word,
+#define TELVANE_OPERAND_WORD_NAME(Word, text) Word,
     TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD_NAME)
 #undef TELVANE_OPERAND_WORD_NAME
     // Any other word: a path, or no operand.
     Other,
 };
 
-#define TELVANE_OPERAND_WORD_TEXT(Word, word) #word,
+#define TELVANE_OPERAND_WORD_TEXT(Word, text) text,
 constexpr Text kOperandWords[] = {
     TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD_TEXT)};
 #undef TELVANE_OPERAND_WORD_TEXT
 #undef TELVANE_OPERAND_WORDS
+static_assert(sizeof kOperandWords / sizeof kOperandWords[0] ==
+                  static_cast<size_t>(OperandWord::Other),
+              "one text for each operand word but Other");
 
 TELVANE_NOINLINE OperandWord operand_word(Text w) {
     uint8_t i = 0;
@@ -277,33 +280,22 @@ ExprState ExprWalker::keyword_or_path(Text w) {
 // `if`, `while` or `match`: the head that follows ends at its body's `{`.
 // `for PAT in` and `let PAT =`: the expression after them is the operand.
 ExprState ExprWalker::head_word(OperandWord word, Text w) {
+    if (word == OperandWord::For && in_.is_punct(peek() + 1, '<')) {
+        type(TypeContext::Binder); // `for<'a> |x: &'a u8| x`
+        return ExprState::Operand;
+    }
+    if (word == OperandWord::Let && !let_allowed())
+        expected("expression");
+    consume(w);
     switch (word) {
-    case OperandWord::If:
-        consume(w);
-        open_.push(ExprFrame::If);
-        break;
-    case OperandWord::Match:
-        consume(w);
-        open_.push(ExprFrame::Match);
-        break;
-    case OperandWord::While:
-        consume(w);
-        open_.push(ExprFrame::While);
-        break;
+    case OperandWord::If: open_.push(ExprFrame::If); break;
+    case OperandWord::Match: open_.push(ExprFrame::Match); break;
+    case OperandWord::While: open_.push(ExprFrame::While); break;
     case OperandWord::For:
-        if (in_.is_punct(peek() + 1, '<')) { // `for<'a> |x: &'a u8| x`
-            type(TypeContext::Binder);
-            break;
-        }
-        consume(w);
         pattern(PatternEnd::For);
         open_.push(ExprFrame::For);
         break;
-    default: // `let`, the scrutinee follows
-        if (!let_allowed())
-            expected("expression");
-        consume(w);
-        pattern(PatternEnd::Let);
+    default: pattern(PatternEnd::Let); // `let`: the scrutinee follows
     }
     return ExprState::Operand;
 }
