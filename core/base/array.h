@@ -9,6 +9,7 @@
 #include "base/config.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -100,11 +101,12 @@ public:
         TELVANE_CHECK(size_ > 0);
         --size_;
     }
-    // Appends `n` items copied from `items` (which must not lie in this
-    // array).
+    // Appends `n` items copied from `items`, which must not lie in this
+    // array: growing would free them before they are copied.
     void append(const T *items, size_t n) {
         if (n == 0)
             return;
+        TELVANE_CHECK(!overlaps(items, n));
         if (n > capacity_ - size_)
             regrow(grown(size_ + n));
         std::memcpy(static_cast<void *>(data_ + size_), items, n * sizeof(T));
@@ -139,6 +141,13 @@ private:
         ::operator delete(data_);
         data_ = fresh;
         capacity_ = n;
+    }
+    // Whether any of the `n` items at `items` lies in this array's storage.
+    bool overlaps(const T *items, size_t n) const {
+        auto first = reinterpret_cast<uintptr_t>(items);
+        auto own = reinterpret_cast<uintptr_t>(data_);
+        return first < own + capacity_ * sizeof(T) &&
+               own < first + n * sizeof(T);
     }
     void release() {
         data_ = nullptr;

@@ -10,8 +10,8 @@
 namespace telvane {
 
 // An owned, growable text: bytes appended in order (a Text appended must
-// not view this buffer itself). view() sees it as Text; the view is valid
-// until the next append.
+// not view this buffer itself; Array::append checks it). view() sees it as
+// Text; the view is valid until the next append.
 class TextBuffer {
 public:
     TextBuffer() = default;

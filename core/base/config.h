@@ -31,7 +31,9 @@ check_failed(const char *file, int line, const char *what) {
     ((cond) ? static_cast<void>(0)                                             \
             : ::telvane::check_failed(__FILE__, __LINE__, #cond))
 #else
-#define TELVANE_CHECK(cond) static_cast<void>(0)
+// Not evaluated, but its names stay used: a parameter only a check reads
+// draws no warning.
+#define TELVANE_CHECK(cond) static_cast<void>(sizeof(cond))
 #endif
 
 #endif

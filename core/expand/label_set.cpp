@@ -9,16 +9,9 @@ namespace telvane {
 
 #define TELVANE_LABEL_ROW(word, classes) {#word, "r#" #word},
 #define TELVANE_NO_ROW(word, classes)
-const KeywordIdentifier KEYWORD_IDENTIFIERS[48] = {
+const KeywordIdentifier KEYWORD_IDENTIFIERS[kKeywordIdentifierCount] = {
     TELVANE_KEYWORDS(TELVANE_LABEL_ROW, TELVANE_NO_ROW)};
 #undef TELVANE_LABEL_ROW
-
-// An initializer with fewer rows would pad the table with empty ones.
-#define TELVANE_COUNT_ROW(word, classes)                                       \
-    +1 // NOLINT(bugprone-macro-parentheses)
-static_assert(0 TELVANE_KEYWORDS(TELVANE_COUNT_ROW, TELVANE_NO_ROW) == 48,
-              "KEYWORD_IDENTIFIERS has 48 rows");
-#undef TELVANE_COUNT_ROW
 #undef TELVANE_NO_ROW
 
 Text label_key_name(Text name) {
@@ -30,23 +23,42 @@ Text label_key_name(Text name) {
 
 namespace {
 
-// True when the field carries `#[telvane(flatten)]` as its first `telvane`
-// attribute; fails on any other argument.
-bool is_flatten(const Input &in, const TypeDecl &decl, const FieldDecl &f) {
-    for (uint32_t a = f.attributes.begin; a < f.attributes.end; ++a) {
-        const AttrDecl &attr = decl.attributes[a];
+// One field as the expansion writes it, decided before anything is
+// written: a label keyed by its name, or its own label set in place.
+enum class FieldMode : uint8_t { Plain, Flatten };
+
+struct LabelField {
+    TokenIndex name;
+    FieldMode mode;
+};
+
+// The mode the field's first `telvane` attribute asks for; fails on any
+// argument but `flatten`.
+FieldMode field_mode(const Input &in, const TypeDecl &decl,
+                     const FieldDecl &f) {
+    for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
         if (!attr_path_is(in, attr, "telvane"))
             continue;
         Text arg = in.text(attr_single_ident(in, attr));
         if (arg == "flatten")
-            return true;
+            return FieldMode::Flatten;
         TextBuffer m;
         m.append("Provided attribute '")
             .append(arg)
             .append("', but only 'flatten' is supported");
         fail(static_cast<TextBuffer &&>(m));
     }
-    return false;
+    return FieldMode::Plain;
+}
+
+// Every field's mode, in declaration order: the first field that fails
+// ends the expansion, before any token is written.
+Array<LabelField> label_fields(const Input &in, const TypeDecl &decl) {
+    Array<LabelField> fields;
+    fields.reserve(decl.fields.size());
+    for (const FieldDecl &f : decl.fields)
+        fields.push_back({f.name, field_mode(in, decl, f)});
+    return fields;
 }
 
 // `#receiver.#method()?;`, or without `?` when `try_` is false.
@@ -79,11 +91,10 @@ void self_field(TokenBuilder &out, TokenIndex field) {
     out.ident_ref(field);
 }
 
-} // namespace
-
-void field_label_tokens(const Input &in, const TypeDecl &decl,
-                        const FieldDecl &field, TokenBuilder &out) {
-    if (is_flatten(in, decl, field)) {
+// The statements for one field.
+void field_label_tokens(const Input &in, const LabelField &field,
+                        TokenBuilder &out) {
+    if (field.mode == FieldMode::Flatten) {
         out.path("EncodeLabelSet", "encode");
         out.open(TELVANE_PAREN);
         self_field(out, field.name);
@@ -128,8 +139,6 @@ void field_label_tokens(const Input &in, const TypeDecl &decl,
     call_statement(out, "label_value_encoder", "finish", true);
 }
 
-namespace {
-
 // `use telvane_client::encoding::#name;`
 void use_encoding(TokenBuilder &out, Text name) {
     out.ident("use");
@@ -150,12 +159,21 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
     if (decl.shape == FieldShape::Unit)
         fail("Can not derive Encode for struct with unit field.");
 
-    // Reserved once: 85 fixed tokens and 69 per field (14 when flattened);
-    // about 250 bytes of fixed text and 273 per field, plus its key.
-    size_t text = 256;
-    for (const FieldDecl &f : decl.fields)
-        text += 273 + in.text(f.name).size();
-    out.reserve(85 + 69 * decl.fields.size(), text);
+    Array<LabelField> fields = label_fields(in, decl);
+
+    // Reserved once, exactly.
+    size_t tokens = kLabelSetTokens;
+    size_t text = kLabelSetText;
+    for (const LabelField &f : fields) {
+        if (f.mode == FieldMode::Flatten) {
+            tokens += kFlattenFieldTokens;
+            text += kFlattenFieldText;
+        } else {
+            tokens += kPlainFieldTokens;
+            text += kPlainFieldText + label_key_name(in.text(f.name)).size();
+        }
+    }
+    out.reserve(tokens, text);
 
     impl_header(out, "EncodeLabelSet", decl.name);
     out.open(TELVANE_BRACE);
@@ -172,8 +190,8 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
             use_encoding(out, "EncodeLabel");
             use_encoding(out, "EncodeLabelKey");
             use_encoding(out, "EncodeLabelValue");
-            for (const FieldDecl &f : decl.fields)
-                field_label_tokens(in, decl, f, out);
+            for (const LabelField &f : fields)
+                field_label_tokens(in, f, out);
             ok_unit(out);
         }
         out.close();

@@ -1,11 +1,15 @@
 // The EncodeLabelSet expander: one label per named field, or the field's
-// own label set for fields marked `#[telvane(flatten)]`.
+// own label set for fields marked `#[telvane(flatten)]`. Every field's
+// attribute is read and checked first; only then are the tokens written.
 #ifndef TELVANE_LABEL_SET_H
 #define TELVANE_LABEL_SET_H
 
 #include "expand/tokens.h"
 #include "parse/decl.h"
 #include "parse/input.h"
+#include "parse/keywords.h"
+
+#include <cstddef>
 
 namespace telvane {
 
@@ -14,16 +18,31 @@ struct KeywordIdentifier {
     Text raw; // always "r#" + keyword
 };
 
+// One row for each LABEL row of the keyword table.
+#define TELVANE_LABEL_COUNT_ROW(word, classes)                                 \
+    +1 // NOLINT(bugprone-macro-parentheses): a term of the sum, not a value
+#define TELVANE_LABEL_NO_ROW(word, classes)
+constexpr size_t kKeywordIdentifierCount =
+    0 TELVANE_KEYWORDS(TELVANE_LABEL_COUNT_ROW, TELVANE_LABEL_NO_ROW);
+#undef TELVANE_LABEL_COUNT_ROW
+#undef TELVANE_LABEL_NO_ROW
+
 // The words whose raw field names lose their "r#" in label keys.
-extern const KeywordIdentifier KEYWORD_IDENTIFIERS[48];
+extern const KeywordIdentifier KEYWORD_IDENTIFIERS[kKeywordIdentifierCount];
 
 // The label key for a field named `name` (its text as rendered, "r#"
 // included).
 Text label_key_name(Text name);
 
-// Appends the statements for one named field.
-void field_label_tokens(const Input &in, const TypeDecl &decl,
-                        const FieldDecl &field, TokenBuilder &out);
+// What an expansion writes, in tokens and bytes of text, so that its output
+// is reserved once: the fixed frame, and each field by its mode (a plain
+// field's key comes on top). A test pins every figure.
+constexpr size_t kLabelSetTokens = 84;
+constexpr size_t kLabelSetText = 246;
+constexpr size_t kPlainFieldTokens = 69;
+constexpr size_t kPlainFieldText = 263;
+constexpr size_t kFlattenFieldTokens = 14;
+constexpr size_t kFlattenFieldText = 31;
 
 void expand_label_set(const Input &in, const TypeDecl &decl, TokenBuilder &out);
 

@@ -12,10 +12,9 @@ void expand_label_value(const Input &, const TypeDecl &decl,
     if (decl.kind == BodyKind::Union)
         fail("Can not derive Encode for union.");
 
-    // Reserved once: 71 fixed tokens and 18 per arm; about 180 bytes of
-    // fixed text and 25 per arm.
-    out.reserve(71 + 18 * decl.variants.size(),
-                192 + 25 * decl.variants.size());
+    // Reserved once, exactly.
+    out.reserve(kLabelValueTokens + kArmTokens * decl.variants.size(),
+                kLabelValueText + kArmText * decl.variants.size());
 
     impl_header(out, "EncodeLabelValue", decl.name);
     out.open(TELVANE_BRACE);

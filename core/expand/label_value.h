@@ -6,7 +6,17 @@
 #include "parse/decl.h"
 #include "parse/input.h"
 
+#include <cstddef>
+
 namespace telvane {
+
+// What an expansion writes, in tokens and bytes of text, so that its output
+// is reserved once: the fixed frame, and each variant's arm. A test pins
+// every figure.
+constexpr size_t kLabelValueTokens = 71;
+constexpr size_t kLabelValueText = 157;
+constexpr size_t kArmTokens = 18;
+constexpr size_t kArmText = 25;
 
 void expand_label_value(const Input &in, const TypeDecl &decl,
                         TokenBuilder &out);

@@ -51,10 +51,10 @@ void TokenBuilder::op(const char (&two)[3]) {
 
 void TokenBuilder::string(Text value) { add_with_text(TELVANE_STRING, value); }
 
-void TokenBuilder::open(uint8_t delimiter) {
+void TokenBuilder::open(telvane_delimiter delimiter) {
     telvane_token t{};
     t.kind = TELVANE_OPEN;
-    t.delimiter = delimiter;
+    t.delimiter = static_cast<uint8_t>(delimiter);
     tokens_.push_back(t);
     open_.push_back(delimiter);
 }
@@ -63,7 +63,7 @@ void TokenBuilder::close() {
     TELVANE_CHECK(!open_.empty());
     telvane_token t{};
     t.kind = TELVANE_CLOSE;
-    t.delimiter = open_.back();
+    t.delimiter = static_cast<uint8_t>(open_.back());
     open_.pop_back();
     tokens_.push_back(t);
 }

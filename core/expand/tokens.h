@@ -32,7 +32,7 @@ public:
     void string(Text value);
     // Opens a group; everything appended until the matching close() is its
     // inner stream.
-    void open(uint8_t delimiter);
+    void open(telvane_delimiter delimiter);
     void close();
 
     // Appends `a::b` or `a::b::c` as identifiers joined by "::".
@@ -53,7 +53,7 @@ private:
 
     Array<telvane_token> tokens_;
     TextBuffer text_;
-    Array<uint8_t> open_; // delimiters of the groups still open
+    Array<telvane_delimiter> open_; // the groups still open
 };
 
 } // namespace telvane

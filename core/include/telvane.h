@@ -25,12 +25,13 @@ enum {
                             * (holds nothing that needs escaping) */
 };
 
-enum {
+/* A group's delimiter; a token holds it in its one-byte `delimiter`. */
+typedef enum telvane_delimiter {
     TELVANE_PAREN = 0,
     TELVANE_BRACE = 1,
     TELVANE_BRACKET = 2,
     TELVANE_NONE = 3 /* the invisible delimiter of macro_rules! fragments */
-};
+} telvane_delimiter;
 
 enum { TELVANE_ALONE = 0, TELVANE_JOINT = 1 };
 

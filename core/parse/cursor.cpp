@@ -3,7 +3,6 @@
 #include "parse/cursor.h"
 
 #include "base/failure.h"
-#include "parse/walk_stack.h"
 
 namespace telvane {
 
@@ -46,7 +45,7 @@ Text clip(Text s) {
     return s.first(n);
 }
 
-Text open_text(uint8_t d) {
+Text open_text(telvane_delimiter d) {
     switch (d) {
     case TELVANE_PAREN: return "`(`";
     case TELVANE_BRACE: return "`{`";
@@ -55,7 +54,7 @@ Text open_text(uint8_t d) {
     }
 }
 
-Text close_text(uint8_t d) {
+Text close_text(telvane_delimiter d) {
     switch (d) {
     case TELVANE_PAREN: return "`)`";
     case TELVANE_BRACE: return "`}`";
@@ -74,10 +73,6 @@ void Cursor::settle() {
         ++pos_;
 }
 
-void ByteStack::spill(uint8_t f) { spill_.push_back(f); }
-void ByteStack::unspill() { spill_.pop_back(); }
-uint8_t ByteStack::spilled_top() const { return spill_.back(); }
-
 bool Cursor::punct(char c) const { return !at_end() && in_.is_punct(pos_, c); }
 
 bool Cursor::op(char a, char b) const {
@@ -87,8 +82,8 @@ bool Cursor::op(char a, char b) const {
 
 bool Cursor::ident(Text w) const { return !at_end() && in_.is_ident(pos_, w); }
 
-bool Cursor::group(uint8_t delimiter) const {
-    return !at_end() && in_.is_open(pos_, delimiter);
+bool Cursor::group(telvane_delimiter d) const {
+    return !at_end() && in_.is_open(pos_, d);
 }
 
 bool Cursor::segment() const { return ident() && is_segment(in_.text(pos_)); }
@@ -124,7 +119,7 @@ void Cursor::found(TextBuffer &out) const {
         if (end_ >= in_.end())
             out.append("end of input");
         else
-            out.append(close_text(in_.at(end_).delimiter));
+            out.append(close_text(in_.delimiter(end_)));
         return;
     }
     const telvane_token &tk = in_.at(t);
@@ -145,8 +140,8 @@ void Cursor::found(TextBuffer &out) const {
         out.append(static_cast<char>(tk.value));
         out.append('`');
         break;
-    case TELVANE_OPEN: out.append(open_text(tk.delimiter)); break;
-    default: out.append(close_text(tk.delimiter));
+    case TELVANE_OPEN: out.append(open_text(in_.delimiter(t))); break;
+    default: out.append(close_text(in_.delimiter(t)));
     }
 }
 

@@ -43,7 +43,7 @@ public:
     bool single_colon() const { return punct(':') && !op(':', ':'); }
     bool ident() const { return !at_end() && in_.kind(pos_) == TELVANE_IDENT; }
     TELVANE_NOINLINE bool ident(Text w) const;
-    TELVANE_NOINLINE bool group(uint8_t delimiter) const;
+    TELVANE_NOINLINE bool group(telvane_delimiter d) const;
     // A `()`, `[]` or `{}` group (invisible ones are never at the cursor).
     bool any_group() const {
         return !at_end() && in_.kind(pos_) == TELVANE_OPEN;
@@ -61,6 +61,21 @@ public:
 
     // Steps over `n` tokens (adjacent ones: `::`, a lifetime).
     void bump(uint32_t n = 1) { move_to(pos_ + n); }
+    // Step over the token the caller has seen at the cursor, checking that
+    // it is the one named: the punctuation `c`, the operator `ab`, the
+    // identifier `w`.
+    void consume(char c) {
+        TELVANE_CHECK(punct(c));
+        bump();
+    }
+    void consume_op(char a, char b) {
+        TELVANE_CHECK(op(a, b));
+        bump(2);
+    }
+    void consume(Text w) {
+        TELVANE_CHECK(ident(w));
+        bump();
+    }
     // Steps over the group at the cursor; returns its OPEN index.
     TokenIndex skip_group() {
         TokenIndex open = pos_;

@@ -4,6 +4,7 @@
 #define TELVANE_DECL_H
 
 #include "base/array.h"
+#include "base/config.h"
 #include "parse/token_index.h"
 
 #include <cstdint>
@@ -12,12 +13,34 @@ namespace telvane {
 
 // A half-open range of records in one of TypeDecl's pools: `Record` names
 // the pool, so that ranges of different pools, and of tokens, are not
-// mixed up.
+// mixed up. Read through TypeDecl's accessors, which take only the range
+// of their own pool.
 template <class Record> struct RecordRange {
     uint32_t begin = 0;
     uint32_t end = 0;
     bool empty() const { return begin == end; }
     uint32_t size() const { return end - begin; }
+};
+
+// The records of one range, read in place.
+template <class Record> class Records {
+public:
+    Records(const Array<Record> &pool, RecordRange<Record> r)
+        : first_(pool.data() + r.begin), size_(r.size()) {
+        TELVANE_CHECK(r.begin <= r.end && r.end <= pool.size());
+    }
+    const Record *begin() const { return first_; }
+    const Record *end() const { return first_ + size_; }
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Record &operator[](uint32_t i) const {
+        TELVANE_CHECK(i < size_);
+        return first_[i];
+    }
+
+private:
+    const Record *first_;
+    uint32_t size_;
 };
 
 struct AttrDecl;
@@ -33,9 +56,9 @@ struct AttrDecl {
     TokenRange path;       // the path, "::" included
     uint32_t segments = 0; // identifiers in the path
     AttrArgs args = AttrArgs::None;
-    TokenIndex group = kNoToken; // Delimited: the OPEN token of the list
-    TokenRange value;            // NameValue: the expression
-    TokenIndex bracket{0};       // the OPEN of `[...]`
+    TokenIndex group = kNoToken;   // Delimited: the OPEN token of the list
+    TokenRange value;              // NameValue: the expression
+    TokenIndex bracket = kNoToken; // the OPEN of `[...]`
 };
 
 enum class BodyKind { Struct, Enum, Union };
@@ -68,6 +91,13 @@ struct TypeDecl {
     Array<FieldDecl> fields;             // struct or union fields, in order
     Array<VariantDecl> variants;
     Array<FieldDecl> variant_fields; // pool for the variants' fields
+
+    Records<AttrDecl> attributes_in(AttrRange r) const {
+        return {attributes, r};
+    }
+    Records<FieldDecl> fields_of(const VariantDecl &v) const {
+        return {variant_fields, v.fields};
+    }
 };
 
 } // namespace telvane

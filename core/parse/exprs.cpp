@@ -18,10 +18,26 @@ namespace telvane::parsing {
 
 namespace {
 
+// The walker's states, one row each: TELVANE_EXPR_STATE(State, handler).
+// Each row's comment shows where the state stands, with `^` at the cursor,
+// and the frames it may push.
+#define TELVANE_EXPR_STATES(TELVANE_EXPR_STATE)                                \
+    /* Where an operand, or a prefix before one, begins: `^-x`, `1 + ^f()`,    \
+       `if ^c {}`. Pushes If, While, Match and For (`^if c {}`), and Plain     \
+       for a jump's operand in a head (`if ^return S {} {}`). */               \
+    TELVANE_EXPR_STATE(Operand, operand)                                       \
+    /* After a path, where `{` may open a struct literal: `S^ { x: 1 }`,       \
+       `a::b^ + 1`. Pushes nothing. */                                         \
+    TELVANE_EXPR_STATE(AfterPath, after_path)                                  \
+    /* After an operand: an operator, a postfix, a head's body or the end:     \
+       `x^ + 1`, `f()^?`, `if c ^{}`. Pushes nothing; closes frames. */        \
+    TELVANE_EXPR_STATE(AfterOperand, after_operand)
+
 enum class ExprState : uint8_t {
-    Operand,   // where an operand, or an operator before one, begins
-    AfterPath, // after a path: `{` there may open a struct literal
-    Operator,  // after an operand: an operator, a postfix, or the end
+#define TELVANE_EXPR_STATE_NAME(State, handler) State,
+    TELVANE_EXPR_STATES(TELVANE_EXPR_STATE_NAME)
+#undef TELVANE_EXPR_STATE_NAME
+    // The expression is whole: the last state, with no handler.
     Done,
 };
 
@@ -40,6 +56,65 @@ enum class ExprFrame : uint8_t {
 
 enum class PatternEnd : uint8_t { Let, For };
 
+// The words that begin operands other than paths, one row each:
+// TELVANE_OPERAND_WORD(Word, "word"), in the groups keyword_or_path() tells
+// apart. A plain loop over a table costs less to compile than a comparison
+// for each.
+#define TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD)                            \
+    /* Heads and patterns: `if`, `while`, `match`, `for .. in`, `let`. */      \
+    TELVANE_OPERAND_WORD(If, "if")                                             \
+    TELVANE_OPERAND_WORD(Match, "match")                                       \
+    TELVANE_OPERAND_WORD(While, "while")                                       \
+    TELVANE_OPERAND_WORD(For, "for")                                           \
+    TELVANE_OPERAND_WORD(Let, "let")                                           \
+    /* Blocks: the block is the operand that follows. */                       \
+    TELVANE_OPERAND_WORD(Loop, "loop")                                         \
+    TELVANE_OPERAND_WORD(Unsafe, "unsafe")                                     \
+    TELVANE_OPERAND_WORD(Try, "try")                                           \
+    TELVANE_OPERAND_WORD(Gen, "gen")                                           \
+    /* Before a block or a closure, names otherwise. */                        \
+    TELVANE_OPERAND_WORD(Async, "async")                                       \
+    TELVANE_OPERAND_WORD(Move, "move")                                         \
+    TELVANE_OPERAND_WORD(Static, "static")                                     \
+    TELVANE_OPERAND_WORD(Const, "const")                                       \
+    /* Jumps, with an operand or without. */                                   \
+    TELVANE_OPERAND_WORD(Return, "return")                                     \
+    TELVANE_OPERAND_WORD(Yield, "yield")                                       \
+    TELVANE_OPERAND_WORD(Become, "become")                                     \
+    TELVANE_OPERAND_WORD(Do, "do")                                             \
+    TELVANE_OPERAND_WORD(Break, "break")                                       \
+    TELVANE_OPERAND_WORD(Continue, "continue")                                 \
+    /* Literals. */                                                            \
+    TELVANE_OPERAND_WORD(True, "true")                                         \
+    TELVANE_OPERAND_WORD(False, "false")
+
+enum class OperandWord : uint8_t {
+#define TELVANE_OPERAND_WORD_NAME(Word, text) Word,
+    TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD_NAME)
+#undef TELVANE_OPERAND_WORD_NAME
+    // Any other word: a path, or no operand.
+    Other,
+};
+
+#define TELVANE_OPERAND_WORD_TEXT(Word, text) text,
+constexpr Text kOperandWords[] = {
+    TELVANE_OPERAND_WORDS(TELVANE_OPERAND_WORD_TEXT)};
+#undef TELVANE_OPERAND_WORD_TEXT
+#undef TELVANE_OPERAND_WORDS
+static_assert(sizeof kOperandWords / sizeof kOperandWords[0] ==
+                  static_cast<size_t>(OperandWord::Other),
+              "one text for each operand word but Other");
+
+TELVANE_NOINLINE OperandWord operand_word(Text w) {
+    uint8_t i = 0;
+    for (Text k : kOperandWords) {
+        if (k.size() == w.size() && k[0] == w[0] && k == w)
+            break;
+        ++i;
+    }
+    return static_cast<OperandWord>(i);
+}
+
 class ExprWalker : public Cursor {
 public:
     explicit ExprWalker(const Cursor &at) : Cursor(at) {}
@@ -53,24 +128,31 @@ public:
     }
 
 private:
-    // One member function per state, called through this table, in the
-    // order of ExprState.
+    // One member function per state, called through this table.
     ExprState step(ExprState s) {
-        using State = ExprState (ExprWalker::*)();
-        static constexpr State kStates[] = {&ExprWalker::operand,
-                                            &ExprWalker::after_path,
-                                            &ExprWalker::after_operand};
-        return (this->*kStates[static_cast<uint8_t>(s)])();
+        using Handler = ExprState (ExprWalker::*)();
+#define TELVANE_EXPR_STATE_ENTRY(State, handler) &ExprWalker::handler,
+        static constexpr Handler kHandlers[] = {
+            TELVANE_EXPR_STATES(TELVANE_EXPR_STATE_ENTRY)};
+#undef TELVANE_EXPR_STATE_ENTRY
+        static_assert(sizeof kHandlers / sizeof kHandlers[0] ==
+                          static_cast<size_t>(ExprState::Done),
+                      "one handler for each state but Done");
+        TELVANE_CHECK(s < ExprState::Done);
+        return (this->*kHandlers[static_cast<uint8_t>(s)])();
     }
 
-    ExprState operand();
+#define TELVANE_EXPR_STATE_HANDLER(State, handler) ExprState handler();
+    TELVANE_EXPR_STATES(TELVANE_EXPR_STATE_HANDLER)
+#undef TELVANE_EXPR_STATE_HANDLER
     ExprState prefix(char c);
     ExprState keyword_or_path(Text w);
+    ExprState head_word(OperandWord word, Text w);
+    ExprState block_word(OperandWord word, Text w);
+    ExprState modifier_word(Text w);
+    ExprState jump_word(OperandWord word, Text w);
     ExprState path();
-    ExprState head(ExprFrame f);
     ExprState jump_operand(bool is_break);
-    ExprState after_path();
-    ExprState after_operand();
     ExprState after_punct(char c);
     ExprState body();
     ExprState end();
@@ -102,14 +184,14 @@ ExprState ExprWalker::operand() {
     TokenIndex f = fragment();
     if (f != kNoToken) {
         move_to(in_.partner(f) + 1);
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     }
     TokenIndex t = peek();
     switch (in_.kind(t)) {
     case TELVANE_OPEN: // in a head too: `if { c } { 1 } else { 2 }`
         skip_group();
-        return ExprState::Operator;
-    case TELVANE_LITERAL: bump(); return ExprState::Operator;
+        return ExprState::AfterOperand;
+    case TELVANE_LITERAL: bump(); return ExprState::AfterOperand;
     case TELVANE_PUNCT: return prefix(static_cast<char>(in_.at(t).value));
     default: return keyword_or_path(in_.text(t));
     }
@@ -124,29 +206,31 @@ ExprState ExprWalker::prefix(char c) {
         return ExprState::AfterPath;
     }
     if (op(':', ':')) {
-        bump(2);
+        consume_op(':', ':');
         return ExprState::Operand;
     }
     if (op('.', '.')) { // `..`, `..end`, `..=end`
-        return operator_token() && !range_end_follows() ? ExprState::Operator
-                                                        : ExprState::Operand;
+        return operator_token() && !range_end_follows()
+                   ? ExprState::AfterOperand
+                   : ExprState::Operand;
     }
     if (c == '-' || c == '!' || c == '*') {
-        bump();
+        consume(c);
         return ExprState::Operand;
     }
     if (c == '&') {
-        bump();
+        consume('&');
         if (ident("mut")) { // `&mut x`
-            bump();
+            consume("mut");
         } else if (ident("raw") && (in_.is_ident(peek() + 1, "const") ||
                                     in_.is_ident(peek() + 1, "mut"))) {
-            bump(2); // `&raw const x`
+            consume("raw"); // `&raw const x`
+            bump();
         }
         return ExprState::Operand;
     }
     if (c == '#' && in_.is_open(t + 1, TELVANE_BRACKET)) {
-        bump(); // an attribute on the operand
+        consume('#'); // an attribute on the operand
         skip_group();
         return ExprState::Operand;
     }
@@ -155,126 +239,112 @@ ExprState ExprWalker::prefix(char c) {
         return ExprState::Operand;
     }
     if (c == '\'' && in_.is_ident(t + 1) && in_.is_punct(t + 2, ':')) {
-        bump(3); // a label
+        expect_lifetime(); // a label
+        consume(':');
         return ExprState::Operand;
     }
     expected("expression");
 }
 
-// The words that begin operands other than paths, in the order of
-// kOperandWords; a plain loop over a table costs less to compile than a
-// comparison for each.
-enum class OperandWord : uint8_t {
-    If,
-    Match,
-    While,
-    For,
-    Let,
-    Loop,
-    Unsafe,
-    Try,
-    Gen,
-    Async,
-    Move,
-    Static,
-    Const,
-    Return,
-    Yield,
-    Become,
-    Do,
-    Break,
-    Continue,
-    True,
-    False,
-    Other,
-};
-
-constexpr Text kOperandWords[] = {
-    "if",    "match",  "while", "for",   "let",      "loop",  "unsafe",
-    "try",   "gen",    "async", "move",  "static",   "const", "return",
-    "yield", "become", "do",    "break", "continue", "true",  "false",
-};
-
-TELVANE_NOINLINE OperandWord operand_word(Text w) {
-    uint8_t i = 0;
-    for (Text k : kOperandWords) {
-        if (k.size() == w.size() && k[0] == w[0] && k == w)
-            break;
-        ++i;
-    }
-    return static_cast<OperandWord>(i);
-}
-
+// A word where an operand begins: one of the operand words, by its group,
+// or a path.
 ExprState ExprWalker::keyword_or_path(Text w) {
-    TokenIndex t = peek();
     OperandWord word = operand_word(w);
     switch (word) {
-    case OperandWord::If: return head(ExprFrame::If);
-    case OperandWord::Match: return head(ExprFrame::Match);
-    case OperandWord::While: return head(ExprFrame::While);
+    case OperandWord::If:
+    case OperandWord::Match:
+    case OperandWord::While:
     case OperandWord::For:
-        if (in_.is_punct(t + 1, '<')) { // `for<'a> |x: &'a u8| x`
-            type(TypeContext::Binder);
-            return ExprState::Operand;
-        }
-        bump();
-        pattern(PatternEnd::For);
-        open_.push(ExprFrame::For);
-        return ExprState::Operand;
-    case OperandWord::Let:
-        if (!let_allowed())
-            break;
-        bump();
-        pattern(PatternEnd::Let);
-        return ExprState::Operand; // the scrutinee
-    // Blocks: the block is the operand that follows. `try { }`, `gen { }`
-    // and `gen move { }` are blocks in the editions that reserve the words,
-    // names before: as with `async`, the later reading is taken.
-    case OperandWord::Try:
-    case OperandWord::Gen:
-        if (in_.is_open(t + 1, TELVANE_BRACE) ||
-            (word == OperandWord::Gen && in_.is_ident(t + 1, "move"))) {
-            bump();
-            return ExprState::Operand;
-        }
-        return path();
+    case OperandWord::Let: return head_word(word, w);
     case OperandWord::Loop:
     case OperandWord::Unsafe:
-        bump();
-        if (!group(TELVANE_BRACE))
-            expected("`{`");
-        return ExprState::Operand;
-    // `async { }`, `const { }`, `move |x| x`, `async move || 1`,
-    // `async gen { }`; otherwise `async` is a name.
+    case OperandWord::Try:
+    case OperandWord::Gen: return block_word(word, w);
     case OperandWord::Async:
     case OperandWord::Move:
     case OperandWord::Static:
-    case OperandWord::Const:
-        if (!closure_or_block_follows(t + 1))
-            return path();
-        bump();
-        return ExprState::Operand;
+    case OperandWord::Const: return modifier_word(w);
     case OperandWord::Return:
     case OperandWord::Yield:
-    case OperandWord::Become: bump(); return jump_operand(false);
+    case OperandWord::Become:
     case OperandWord::Do:
-        if (!in_.is_ident(t + 1, "yeet"))
-            break;
-        bump(2);
-        return jump_operand(false);
     case OperandWord::Break:
-    case OperandWord::Continue:
-        bump();
-        if (lifetime())
-            bump(2);
-        // `continue` takes no operand: `continue << 1`.
-        return word == OperandWord::Break ? jump_operand(true)
-                                          : ExprState::Operator;
+    case OperandWord::Continue: return jump_word(word, w);
     case OperandWord::True:
-    case OperandWord::False: bump(); return ExprState::AfterPath;
-    case OperandWord::Other: return path();
+    case OperandWord::False: consume(w); return ExprState::AfterPath;
+    case OperandWord::Other: break;
     }
-    expected("expression");
+    return path();
+}
+
+// `if`, `while` or `match`: the head that follows ends at its body's `{`.
+// `for PAT in` and `let PAT =`: the expression after them is the operand.
+ExprState ExprWalker::head_word(OperandWord word, Text w) {
+    if (word == OperandWord::For && in_.is_punct(peek() + 1, '<')) {
+        type(TypeContext::Binder); // `for<'a> |x: &'a u8| x`
+        return ExprState::Operand;
+    }
+    if (word == OperandWord::Let && !let_allowed())
+        expected("expression");
+    consume(w);
+    switch (word) {
+    case OperandWord::If: open_.push(ExprFrame::If); break;
+    case OperandWord::Match: open_.push(ExprFrame::Match); break;
+    case OperandWord::While: open_.push(ExprFrame::While); break;
+    case OperandWord::For:
+        pattern(PatternEnd::For);
+        open_.push(ExprFrame::For);
+        break;
+    default: pattern(PatternEnd::Let); // `let`: the scrutinee follows
+    }
+    return ExprState::Operand;
+}
+
+// Blocks: the block is the operand that follows. `try { }`, `gen { }` and
+// `gen move { }` are blocks in the editions that reserve the words, names
+// before: as with `async`, the later reading is taken.
+ExprState ExprWalker::block_word(OperandWord word, Text w) {
+    TokenIndex t = peek();
+    if (word == OperandWord::Loop || word == OperandWord::Unsafe) {
+        consume(w);
+        if (!group(TELVANE_BRACE))
+            expected("`{`");
+        return ExprState::Operand;
+    }
+    if (!in_.is_open(t + 1, TELVANE_BRACE) &&
+        !(word == OperandWord::Gen && in_.is_ident(t + 1, "move")))
+        return path();
+    consume(w);
+    return ExprState::Operand;
+}
+
+// `async { }`, `const { }`, `move |x| x`, `async move || 1`,
+// `async gen { }`; otherwise `async` is a name.
+ExprState ExprWalker::modifier_word(Text w) {
+    if (!closure_or_block_follows(peek() + 1))
+        return path();
+    consume(w);
+    return ExprState::Operand;
+}
+
+// `return`, `yield`, `become`, `do yeet`, `break` and `continue`, with a
+// label for the last two.
+ExprState ExprWalker::jump_word(OperandWord word, Text w) {
+    if (word == OperandWord::Do) {
+        if (!in_.is_ident(peek() + 1, "yeet"))
+            expected("expression");
+        consume(w);
+        consume("yeet");
+        return jump_operand(false);
+    }
+    consume(w);
+    if (word != OperandWord::Break && word != OperandWord::Continue)
+        return jump_operand(false);
+    if (lifetime())
+        bump(2);
+    // `continue` takes no operand: `continue << 1`.
+    return word == OperandWord::Break ? jump_operand(true)
+                                      : ExprState::AfterOperand;
 }
 
 ExprState ExprWalker::path() {
@@ -284,20 +354,13 @@ ExprState ExprWalker::path() {
     return ExprState::AfterPath;
 }
 
-// `if`, `while` or `match`: the head that follows ends at its body's `{`.
-ExprState ExprWalker::head(ExprFrame f) {
-    bump();
-    open_.push(f);
-    return ExprState::Operand;
-}
-
 // After `return`, `yield`, `become`, `do yeet` or `break`: an operand, or
 // none. In a head `{` after `break` is the head's body, while `return`
 // takes it as a block.
 ExprState ExprWalker::jump_operand(bool is_break) {
     if (!can_begin_operand() ||
         (is_break && restricted() && group(TELVANE_BRACE)))
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     if (restricted())
         open_.push(ExprFrame::Plain);
     return ExprState::Operand;
@@ -307,7 +370,7 @@ ExprState ExprWalker::after_path() {
     // `S { x: 1 }.x`: a struct literal, where one may stand.
     if (group(TELVANE_BRACE) && !restricted()) {
         skip_group();
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     }
     return after_operand();
 }
@@ -322,13 +385,13 @@ ExprState ExprWalker::after_operand() {
         if (group(TELVANE_BRACE)) // a head's body, or the end
             return restricted() ? body() : end();
         skip_group(); // a call or an index
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     case TELVANE_IDENT:
         if (in_.text(t) != "as")
             return end();
-        bump();
+        consume("as");
         type(TypeContext::Single);
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     default: return end();
     }
 }
@@ -337,7 +400,7 @@ ExprState ExprWalker::after_punct(char c) {
     if (c == ',' || c == ';' || c == '\'' || c == '#' || c == '$' || c == '@')
         return end();
     if (op(':', ':')) {
-        bump(2);
+        consume_op(':', ':');
         if (punct('<')) { // turbofish
             type(TypeContext::Expression);
         } else if (group(TELVANE_PAREN)) {
@@ -350,30 +413,30 @@ ExprState ExprWalker::after_punct(char c) {
         return ExprState::AfterPath;
     }
     if (c == '.' && !op('.', '.')) {
-        bump();
+        consume('.');
         if (ident("match") && in_.is_open(peek() + 1, TELVANE_BRACE)) {
-            bump(); // `x.match { .. }`
+            consume("match"); // `x.match { .. }`
             skip_group();
-            return ExprState::Operator;
+            return ExprState::AfterOperand;
         }
         if (!ident() && !literal())
             expected("field or method name");
         bump();
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     }
     if (c == '?') {
-        bump();
-        return ExprState::Operator;
+        consume('?');
+        return ExprState::AfterOperand;
     }
     if (c == '!' && !op('!', '=')) { // a macro call
-        bump();
+        consume('!');
         if (!any_group())
             expected("`(`, `[` or `{`");
         skip_group();
-        return ExprState::Operator;
+        return ExprState::AfterOperand;
     }
     // A binary operator; `start..` may end here.
-    return operator_token() && !range_end_follows() ? ExprState::Operator
+    return operator_token() && !range_end_follows() ? ExprState::AfterOperand
                                                     : ExprState::Operand;
 }
 
@@ -381,9 +444,9 @@ ExprState ExprWalker::after_punct(char c) {
 ExprState ExprWalker::body() {
     skip_group();
     if (open_.top() == ExprFrame::If && ident("else")) {
-        bump();
+        consume("else");
         if (ident("if")) { // a new head in the same frame
-            bump();
+            consume("if");
             return ExprState::Operand;
         }
         if (!group(TELVANE_BRACE))
@@ -391,7 +454,7 @@ ExprState ExprWalker::body() {
         skip_group();
     }
     open_.pop();
-    return ExprState::Operator;
+    return ExprState::AfterOperand;
 }
 
 // Where the innermost open expression cannot go on: a head wants its
@@ -400,7 +463,7 @@ ExprState ExprWalker::end() {
     if (restricted())
         expected("`{`");
     open_.pop();
-    return open_.empty() ? ExprState::Done : ExprState::Operator;
+    return open_.empty() ? ExprState::Done : ExprState::AfterOperand;
 }
 
 // Consumes punctuation up to the end of one operator (`<<=`, `..`).
@@ -465,9 +528,9 @@ bool ExprWalker::let_equals() const {
 // a return type the body is a block.
 void ExprWalker::closure_head() {
     if (op('|', '|')) {
-        bump(2);
+        consume_op('|', '|');
     } else {
-        bump();
+        consume('|');
         while (!punct('|')) {
             if (at_end())
                 expected("`|`");
@@ -476,10 +539,10 @@ void ExprWalker::closure_head() {
             else
                 bump();
         }
-        bump();
+        consume('|');
     }
     if (op('-', '>')) {
-        bump(2);
+        consume_op('-', '>');
         type(TypeContext::Bounds);
         if (!group(TELVANE_BRACE))
             expected("`{`");
@@ -510,6 +573,8 @@ void ExprWalker::pattern(PatternEnd end) {
 }
 
 } // namespace
+
+#undef TELVANE_EXPR_STATES
 
 TokenRange walk_expression(Cursor &at) {
     ExprWalker w(at);

@@ -7,7 +7,7 @@ namespace telvane::parsing {
 
 TokenRange Parser::generics() {
     TokenIndex begin = peek();
-    bump(); // `<`
+    consume('<');
     for (;;) {
         attributes();
         if (punct('>'))
@@ -48,7 +48,7 @@ TokenRange Parser::generics() {
             break;
         expect_punct(',', "`,` or `>`");
     }
-    bump(); // `>`
+    consume('>');
     return since(begin);
 }
 
@@ -70,7 +70,7 @@ void Parser::const_argument() {
 // `for<'a, 'b>`; the compiler's parser takes any generic parameters
 // there (`for<T: Tr>`, refused only later).
 void Parser::lifetime_binder() {
-    bump(); // `for`
+    consume("for");
     if (!punct('<'))
         expected("`<`");
     generics();
@@ -82,7 +82,7 @@ bool Parser::at_where_end() const {
 
 TokenRange Parser::where_clause() {
     TokenIndex begin = peek();
-    bump(); // `where`
+    consume("where");
     for (;;) {
         attributes(); // on the predicate, or closing the clause
         if (at_where_end())

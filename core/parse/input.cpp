@@ -64,8 +64,8 @@ Input::Input(const telvane_tokens &buffer)
                 t.text_len > buffer.text_len - t.text_offset)
                 fail_at("text outside the arena", i);
             if (t.kind == TELVANE_IDENT
-                    ? !is_identifier_text(text({i}))
-                    : invalid_utf8_offset(text({i})) != kNoOffset)
+                    ? !is_identifier_text(text(TokenIndex(i)))
+                    : invalid_utf8_offset(text(TokenIndex(i))) != kNoOffset)
                 fail_at(t.kind == TELVANE_IDENT
                             ? Text("identifier text is not an identifier")
                             : Text("literal text is not UTF-8"),

@@ -22,14 +22,20 @@ public:
 
     uint32_t size() const { return count_; }
     // The index past the last token.
-    TokenIndex end() const { return {count_}; }
+    TokenIndex end() const { return TokenIndex(count_); }
     const telvane_token &at(TokenIndex i) const { return tokens_[i.value]; }
     uint32_t kind(TokenIndex i) const { return at(i).kind; }
     Text text(TokenIndex i) const {
         return {text_ + at(i).text_offset, at(i).text_len};
     }
     // For an OPEN, the index of its CLOSE; for a CLOSE, of its OPEN.
-    TokenIndex partner(TokenIndex i) const { return {partner_[i.value]}; }
+    TokenIndex partner(TokenIndex i) const {
+        return TokenIndex(partner_[i.value]);
+    }
+    // The delimiter of an OPEN or CLOSE (the check has seen it is one).
+    telvane_delimiter delimiter(TokenIndex i) const {
+        return static_cast<telvane_delimiter>(at(i).delimiter);
+    }
 
     bool is_punct(TokenIndex i, char c) const {
         return i.value < count_ && at(i).kind == TELVANE_PUNCT &&
@@ -42,14 +48,14 @@ public:
     bool is_ident(TokenIndex i, Text word) const {
         return is_ident(i) && text(i) == word;
     }
-    bool is_open(TokenIndex i, uint32_t delimiter) const {
+    bool is_open(TokenIndex i, telvane_delimiter d) const {
         return i.value < count_ && at(i).kind == TELVANE_OPEN &&
-               at(i).delimiter == delimiter;
+               delimiter(i) == d;
     }
     // An OPEN or CLOSE of an invisible group.
     bool is_invisible(TokenIndex i) const {
         return (at(i).kind == TELVANE_OPEN || at(i).kind == TELVANE_CLOSE) &&
-               at(i).delimiter == TELVANE_NONE;
+               delimiter(i) == TELVANE_NONE;
     }
 
 private:

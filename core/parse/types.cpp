@@ -11,14 +11,37 @@ namespace telvane::parsing {
 
 namespace {
 
+// The walker's states, one row each: TELVANE_TYPE_STATE(State, handler).
+// Each row's comment shows where the state stands, with `^` at the cursor,
+// and the frames it may push.
+#define TELVANE_TYPE_STATES(TELVANE_TYPE_STATE)                                \
+    /* Where a type, bound or generic argument begins: `^&'a T`,               \
+       `Vec<^T>`, `T: ^?Sized`. Pushes Angle (`^<T as Tr>::X`) and Binder      \
+       (`^for<'a> fn(&'a u8)`). */                                             \
+    TELVANE_TYPE_STATE(Start, start)                                           \
+    /* After `::`: `a::^b`, `Vec::^<u8>`, `Fn::^(A)`. Pushes Angle. */         \
+    TELVANE_TYPE_STATE(AfterColons, after_colons)                              \
+    /* After a path segment, where `::`, `<..>`, `(..)` or `!` may go on:      \
+       `Vec^<u8>`, `a^::b`, `Fn^(A)`, `m^!()`. Pushes Angle. */                \
+    TELVANE_TYPE_STATE(AfterSegment, after_segment)                            \
+    /* After `Fn(..)`, where `-> R` or more path may follow: `Fn(A)^ -> B`,    \
+       `A(B)^::C`. Pushes Return. */                                           \
+    TELVANE_TYPE_STATE(AfterSugar, after_sugar)                                \
+    /* After `fn(..)`, where `-> R` may follow: `fn(A)^ -> B`. Pushes          \
+       nothing. */                                                             \
+    TELVANE_TYPE_STATE(AfterFnArgs, after_fn_args)                             \
+    /* After `<..>`, where more path may follow: `Vec<u8>^::new`. Pushes       \
+       nothing. */                                                             \
+    TELVANE_TYPE_STATE(AfterAngle, after_angle)                                \
+    /* After a whole type, bound or generic argument: `T^ + Send`,             \
+       `Vec<A^, B>`, `Fn() -> R^::X`. Pushes nothing; closes frames. */        \
+    TELVANE_TYPE_STATE(After, after)
+
 enum class TypeState : uint8_t {
-    Start,        // where a type, bound or generic argument begins
-    Segment,      // after `::`
-    AfterSegment, // after a path segment: `::`, `<..>`, `(..)` or `!` may go on
-    AfterSugar,   // after `Fn(..)`: `-> R` or more path may follow
-    AfterFnArgs,  // after `fn(..)`: `-> R` may follow
-    AfterAngle,   // after `<..>`: more path may follow
-    After,        // a whole type, bound or generic argument
+#define TELVANE_TYPE_STATE_NAME(State, handler) State,
+    TELVANE_TYPE_STATES(TELVANE_TYPE_STATE_NAME)
+#undef TELVANE_TYPE_STATE_NAME
+    // The type is whole: the last state, with no handler.
     Done,
 };
 
@@ -41,28 +64,26 @@ public:
     }
 
 private:
-    // One member function per state, called through this table, in the
-    // order of TypeState.
+    // One member function per state, called through this table.
     TypeState step(TypeState s) {
-        using State = TypeState (TypeWalker::*)();
-        static constexpr State kStates[] = {
-            &TypeWalker::start,         &TypeWalker::segment_after_colons,
-            &TypeWalker::after_segment, &TypeWalker::after_sugar,
-            &TypeWalker::after_fn_args, &TypeWalker::after_angle,
-            &TypeWalker::after};
-        return (this->*kStates[static_cast<uint8_t>(s)])();
+        using Handler = TypeState (TypeWalker::*)();
+#define TELVANE_TYPE_STATE_ENTRY(State, handler) &TypeWalker::handler,
+        static constexpr Handler kHandlers[] = {
+            TELVANE_TYPE_STATES(TELVANE_TYPE_STATE_ENTRY)};
+#undef TELVANE_TYPE_STATE_ENTRY
+        static_assert(sizeof kHandlers / sizeof kHandlers[0] ==
+                          static_cast<size_t>(TypeState::Done),
+                      "one handler for each state but Done");
+        TELVANE_CHECK(s < TypeState::Done);
+        return (this->*kHandlers[static_cast<uint8_t>(s)])();
     }
 
-    TypeState start();
+#define TELVANE_TYPE_STATE_HANDLER(State, handler) TypeState handler();
+    TELVANE_TYPE_STATES(TELVANE_TYPE_STATE_HANDLER)
+#undef TELVANE_TYPE_STATE_HANDLER
     TypeState start_group();
     TypeState start_punct(char c);
     TypeState start_word(Text w);
-    TypeState segment_after_colons();
-    TypeState after_segment();
-    TypeState after_sugar();
-    TypeState after_fn_args();
-    TypeState after_angle();
-    TypeState after();
     TypeState after_argument();
     TypeState open(TypeFrame f);
     TypeState close_angle();
@@ -111,7 +132,8 @@ bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
     if (tk.kind == TELVANE_IDENT)
         return !in_.is_ident(i, "as");
     if (tk.kind == TELVANE_OPEN)
-        return tk.delimiter == TELVANE_PAREN || tk.delimiter == TELVANE_NONE ||
+        return in_.delimiter(i) == TELVANE_PAREN ||
+               in_.delimiter(i) == TELVANE_NONE ||
                const_modifier_at(i); // `dyn [const] Tr`
     return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
            in_.is_punct(i, '~');
@@ -131,7 +153,7 @@ TypeState TypeWalker::open(TypeFrame f) {
 // At `>`: the innermost `<` closes. After a binder's, the type it binds
 // follows; after generic arguments, the path may go on.
 TypeState TypeWalker::close_angle() {
-    bump();
+    consume('>');
     TypeFrame f = open_.top();
     open_.pop();
     if (f == TypeFrame::Angle)
@@ -145,7 +167,7 @@ TypeState TypeWalker::start() {
         expected("type");
     TokenIndex t = peek();
     if (const_modifier_at(t)) {
-        bump(3); // the bound modifier `[const]`
+        skip_group(); // the bound modifier `[const]`
         return TypeState::Start;
     }
     switch (in_.kind(t)) {
@@ -172,40 +194,40 @@ TypeState TypeWalker::start_group() {
 TypeState TypeWalker::start_punct(char c) {
     switch (c) {
     case '&':
-        bump();
+        consume('&');
         if (lifetime())
             bump(2);
         if (ident("mut"))
             bump();
         return TypeState::Start;
     case '*':
-        bump();
+        consume('*');
         if (!ident("const") && !ident("mut"))
             expected("`const` or `mut`");
         bump();
         return TypeState::Start;
     case '\'': expect_lifetime(); return TypeState::After;
     case '<': // a qualified path, `<T as Tr>::X`
-        bump();
+        consume('<');
         return open(TypeFrame::Angle);
     case '!': // the never type
-        bump();
+        consume('!');
         return TypeState::After;
     case '?':
     case '~': // `?Sized`, `~const Tr`
-        bump();
+        consume(c);
         return TypeState::Start;
     case '#': // an attribute on a binder's parameter
         if (open_.empty() || open_.top() != TypeFrame::Binder ||
             !in_.is_open(peek() + 1, TELVANE_BRACKET))
             break;
-        bump();
+        consume('#');
         skip_group();
         return TypeState::Start;
     case '-': // a negative const argument
         if (!argument())
             break;
-        bump();
+        consume('-');
         return TypeState::Start;
     case '>': // `<>` or `<A,>`
         if (!argument())
@@ -213,8 +235,8 @@ TypeState TypeWalker::start_punct(char c) {
         return close_angle();
     default:
         if (op(':', ':')) {
-            bump(2);
-            return TypeState::Segment;
+            consume_op(':', ':');
+            return TypeState::AfterColons;
         }
     }
     expected("type");
@@ -231,37 +253,37 @@ TypeState TypeWalker::start_word(Text w) {
          (in_.is_ident(t + 1, "fn") || in_.is_ident(t + 1, "extern"))) ||
         (w == "async" &&
          (in_.is_ident(t + 1) || in_.is_open(t + 1, TELVANE_NONE)))) {
-        bump();
+        consume(w);
         return TypeState::Start;
     }
     if (w == "extern") {
-        bump();
+        consume(w);
         if (literal())
             bump();
         return TypeState::Start;
     }
     if (w == "for" || (w == "unsafe" && in_.is_punct(t + 1, '<'))) {
         // A binder, `for<'a>`; an unsafe binder type, `unsafe<'a> T`.
-        bump();
+        consume(w);
         if (!punct('<'))
             expected("`<`");
-        bump();
+        consume('<');
         return open(TypeFrame::Binder);
     }
     if (w == "impl") {
-        bump();
+        consume(w);
         // With no bounds it is refused only after parsing.
         return bounds_end() ? TypeState::After : TypeState::Start;
     }
     if (w == "fn") {
-        bump();
+        consume(w);
         if (!group(TELVANE_PAREN))
             expected("`(`");
         skip_group();
         return TypeState::AfterFnArgs;
     }
     if ((w == "true" || w == "false") && argument()) {
-        bump(); // a const argument, as a literal is
+        consume(w); // a const argument, as a literal is
         return TypeState::After;
     }
     // `use<'a, T>`, the bound that names what `impl` captures.
@@ -271,9 +293,9 @@ TypeState TypeWalker::start_word(Text w) {
     return TypeState::AfterSegment;
 }
 
-TypeState TypeWalker::segment_after_colons() {
+TypeState TypeWalker::after_colons() {
     if (punct('<')) { // `::<`
-        bump();
+        consume('<');
         return open(TypeFrame::Angle);
     }
     if (group(TELVANE_PAREN)) { // `Fn::(A)`
@@ -288,11 +310,11 @@ TypeState TypeWalker::segment_after_colons() {
 
 TypeState TypeWalker::after_segment() {
     if (op(':', ':')) {
-        bump(2);
-        return TypeState::Segment;
+        consume_op(':', ':');
+        return TypeState::AfterColons;
     }
     if (arguments_follow() && path_takes_arguments()) {
-        bump();
+        consume('<');
         return open(TypeFrame::Angle);
     }
     if (group(TELVANE_PAREN) && path_takes_arguments()) { // `Fn(A) -> B`
@@ -300,7 +322,7 @@ TypeState TypeWalker::after_segment() {
         return TypeState::AfterSugar;
     }
     if (punct('!') && !op('!', '=')) { // a type macro
-        bump();
+        consume('!');
         if (!any_group())
             expected("`(`, `[` or `{`");
         skip_group();
@@ -311,12 +333,12 @@ TypeState TypeWalker::after_segment() {
 
 TypeState TypeWalker::after_sugar() {
     if (op('-', '>')) {
-        bump(2);
+        consume_op('-', '>');
         return open(TypeFrame::Return);
     }
     if (op(':', ':')) { // `A(B)::C`
-        bump(2);
-        return TypeState::Segment;
+        consume_op(':', ':');
+        return TypeState::AfterColons;
     }
     return TypeState::After;
 }
@@ -325,22 +347,22 @@ TypeState TypeWalker::after_sugar() {
 TypeState TypeWalker::after_fn_args() {
     if (!op('-', '>'))
         return TypeState::After;
-    bump(2);
+    consume_op('-', '>');
     return TypeState::Start;
 }
 
 TypeState TypeWalker::after_angle() {
     if (!op(':', ':'))
         return TypeState::After;
-    bump(2);
-    return TypeState::Segment;
+    consume_op(':', ':');
+    return TypeState::AfterColons;
 }
 
 TypeState TypeWalker::after() {
     if (open_.empty()) {
         if (context_ != TypeContext::Bounds || !punct('+'))
             return TypeState::Done;
-        bump();
+        consume('+');
         // A bound list may end in `+`: `T: A +,`, `dyn A + {`.
         return bounds_end() ? TypeState::Done : TypeState::Start;
     }
@@ -357,7 +379,7 @@ TypeState TypeWalker::after_argument() {
     if (punct('>'))
         return close_angle();
     if (punct('+')) {
-        bump();
+        consume('+');
         // `A<Item: B +>`: a bound list may end in `+`.
         if (punct(',') || punct('>') || ident("as"))
             return TypeState::After;
@@ -369,7 +391,7 @@ TypeState TypeWalker::after_argument() {
         return TypeState::Start;
     }
     if (single_colon()) {
-        bump();
+        consume(':');
         // `A<Item: , B>`: the bounds may be empty.
         return punct(',') || punct('>') ? TypeState::After : TypeState::Start;
     }
@@ -377,6 +399,8 @@ TypeState TypeWalker::after_argument() {
 }
 
 } // namespace
+
+#undef TELVANE_TYPE_STATES
 
 TokenRange walk_type(Cursor &at, TypeContext context) {
     TypeWalker w(at, context);

@@ -13,7 +13,7 @@ namespace telvane::parsing {
 
 // One-byte frames. The first kInline live in the walker itself, so the few
 // that real declarations open cost no allocation; deeper nesting goes to
-// the heap, through the functions out of line (cursor.cpp).
+// the heap, through the functions out of line (walk_stack.cpp).
 class ByteStack {
 public:
     bool empty() const { return size_ == 0; }

@@ -216,6 +216,12 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
     Array<int> empty;
     EXPECT_DEATH(static_cast<void>(empty.back()), "check failed: size_ > 0");
     EXPECT_DEATH(empty.pop_back(), "check failed: size_ > 0");
+    // Appending from itself: growing would free what is being copied.
+    Array<int> full;
+    full.resize(8);
+    EXPECT_DEATH(full.append(full.data() + 7, 1), "check failed: !overlaps");
+    TextBuffer own("abc");
+    EXPECT_DEATH(own.append(own.view().after(1)), "check failed: !overlaps");
     Text t = "ab";
     EXPECT_DEATH(static_cast<void>(t[2]), "check failed: i < size_");
     TokenBuilder out;

@@ -2,6 +2,7 @@
 // which identifiers keep the declaration's identity), every failure text,
 // the keyword table, and determinism.
 #include "expand/label_set.h"
+#include "expand/label_value.h"
 #include "parse/keywords.h"
 #include "support.h"
 
@@ -255,6 +256,45 @@ TEST(Expanders, SameInputSameOutput) {
     }
 }
 
+// Each expander reserves its output by these figures: they must be what it
+// writes, token for token and byte for byte.
+struct SizeCase {
+    int derive;
+    const char *source;
+    size_t tokens;
+    size_t text;
+};
+
+const SizeCase kSizes[] = {
+    {TELVANE_DERIVE_LABEL_SET, "struct S {}", kLabelSetTokens, kLabelSetText},
+    {TELVANE_DERIVE_LABEL_SET, "struct S { a: u8 }",
+     kLabelSetTokens + kPlainFieldTokens, kLabelSetText + kPlainFieldText + 1},
+    {TELVANE_DERIVE_LABEL_SET, "struct S { #[telvane(flatten)] b: B }",
+     kLabelSetTokens + kFlattenFieldTokens, kLabelSetText + kFlattenFieldText},
+    // Keys `type` and `r#name`.
+    {TELVANE_DERIVE_LABEL_SET,
+     "struct S { r#type: u8, #[telvane(flatten)] b: B, r#name: u8 }",
+     kLabelSetTokens + 2 * kPlainFieldTokens + kFlattenFieldTokens,
+     kLabelSetText + 2 * kPlainFieldText + 4 + 6 + kFlattenFieldText},
+    {TELVANE_DERIVE_LABEL_VALUE, "enum E {}", kLabelValueTokens,
+     kLabelValueText},
+    {TELVANE_DERIVE_LABEL_VALUE, "enum E { A, Bee(u8), C = 1 }",
+     kLabelValueTokens + 3 * kArmTokens, kLabelValueText + 3 * kArmText},
+};
+
+TEST(Expanders, SizeFiguresAreWhatIsWritten) {
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(c.source);
+        host::TokenBuffer input = host::lex(c.source);
+        telvane_tokens in = input.view();
+        telvane_result r;
+        ASSERT_EQ(telvane_expand(c.derive, &in, &r), TELVANE_OK);
+        EXPECT_EQ(r.output.token_count, c.tokens);
+        EXPECT_EQ(r.output.text_len, c.text);
+        telvane_result_free(&r);
+    }
+}
+
 TEST(KeywordTable, RawKeywordsLoseTheirPrefix) {
     for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS) {
         EXPECT_EQ(sv(k.raw), "r#" + std::string(sv(k.keyword)));
@@ -264,6 +304,7 @@ TEST(KeywordTable, RawKeywordsLoseTheirPrefix) {
     for (const char *kept : {"r#name", "r#self", "r#union", "r#super", "name",
                              "type", "r#", "r#typeof_"})
         EXPECT_EQ(sv(label_key_name(text(kept))), kept);
+    EXPECT_EQ(kKeywordIdentifierCount, 48u);
     EXPECT_EQ(KEYWORD_IDENTIFIERS[0].keyword, "as");
     EXPECT_EQ(KEYWORD_IDENTIFIERS[47].keyword, "try");
 }

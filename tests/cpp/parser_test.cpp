@@ -269,8 +269,7 @@ TEST(Parser, RecordsVariantShapesAndAttributes) {
     EXPECT_EQ(d.variants[1].shape, FieldShape::Unnamed);
     EXPECT_EQ(d.variants[1].fields.size(), 2u);
     EXPECT_EQ(d.variants[2].shape, FieldShape::Named);
-    EXPECT_EQ(text_of(in, d.variant_fields[d.variants[2].fields.begin].name),
-              "x");
+    EXPECT_EQ(text_of(in, d.fields_of(d.variants[2])[0].name), "x");
     EXPECT_FALSE(d.variants[2].discriminant.empty());
 }
 
