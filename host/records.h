@@ -16,10 +16,10 @@ namespace telvane::host {
 struct TokenRecord {
     static constexpr uint32_t kNoRef = UINT32_MAX;
 
-    uint8_t kind = 0; // IDENT_REF shows as IDENT, STRING as LITERAL
+    uint8_t kind = 0;      // IDENT_REF shows as IDENT, STRING as LITERAL
     uint8_t spacing = 0;   // PUNCT only
     uint8_t delimiter = 0; // OPEN and CLOSE only
-    std::string text; // identifier or literal text, or the punct character
+    std::string text;      // identifier or literal text, or the punct character
     uint32_t ref = kNoRef; // for a reference, the input token it names
 
     // The same token as printed text shows it: everything but `ref`.
