@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compile-time and core benchmarks of telvane-derive.
 
-    python3 bench/run.py            # the full run (about 30 minutes here)
+    python3 bench/run.py            # every figure; each report says how long it took
     python3 bench/run.py --quick    # smaller crates, shorter core runs
     python3 bench/run.py --only r   # one figure (any of a, b, c, d, r)
     python3 bench/run.py --only r --derive-dir /work/main   # another checkout
@@ -148,7 +148,7 @@ def fmt_value(v):
 
 
 # What of the derive crate the measurements build.
-CRATE_FILES = ["Cargo.toml", "Cargo.lock", "README.md", "build.rs", "src", "core", "testing"]
+CRATE_FILES = ["Cargo.toml", "Cargo.lock", "README.md", "build.rs", "src", "core", "test-doubles"]
 
 
 def snapshot(derive_dir):

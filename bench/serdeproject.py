@@ -141,7 +141,7 @@ def manifest(flavour, derive_dir, synderive):
             'publish = false\n\n[dependencies]\n'
             'serde = { version = "1", features = ["derive"] }\n'
             'telvane_client = { path = "%s" }\n%s\n\n[workspace]\n'
-            % (os.path.join(derive_dir, "testing", "telvane_client"), dep))
+            % (os.path.join(derive_dir, "test-doubles", "telvane_client"), dep))
 
 
 def write_if_changed(path, text):

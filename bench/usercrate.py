@@ -127,7 +127,7 @@ def write_crate(root, name, flavour, k, f, e, v, repo):
         '[package]\nname = "%s"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
         '[dependencies]\ntelvane-derive = { path = "%s" }\n'
         'telvane_client = { path = "%s" }\n'
-        % (name, repo, os.path.join(repo, "testing", "telvane_client")))
+        % (name, repo, os.path.join(repo, "test-doubles", "telvane_client")))
     for path, text in ((os.path.join(d, "Cargo.toml"), manifest),
                        (os.path.join(d, "src", "lib.rs"), source(flavour, k, f, e, v))):
         old = None

@@ -6,12 +6,13 @@
 // printing the lexed input, or an expansion, and lexing the printed text
 // again gives the same tokens (kinds, texts, spacing, delimiters; invisible
 // groups print as their contents, so only those are left out).
-#include "escape.h"
 #include "lexer.h"
 #include "printer.h"
+#include "records.h"
 #include "telvane.h"
 #include "text_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,68 +31,31 @@ using telvane::host::TokenBuffer;
     abort();
 }
 
-// A token as the printed text must give it back: references resolved to
-// the input's identifier, an output string as the literal it prints as.
-struct Tok {
-    uint8_t kind;
-    uint8_t spacing;
-    uint8_t delimiter;
-    std::string text;
-    bool operator==(const Tok &o) const {
-        return kind == o.kind && spacing == o.spacing &&
-               delimiter == o.delimiter && text == o.text;
-    }
-};
+using telvane::host::TokenRecord;
 
-TELVANE_FUZZ_UNTRACED std::vector<Tok> normalized(const telvane_tokens &b,
-                                                  const telvane_tokens *input) {
-    std::vector<Tok> out;
-    out.reserve(b.token_count);
+// The records printing must give back: an invisible group prints as its
+// contents alone, so its delimiters are left out.
+TELVANE_FUZZ_UNTRACED std::vector<TokenRecord>
+printable(const telvane_tokens &b, const telvane_tokens *input) {
     for (size_t i = 0; i < b.token_count; ++i) {
         const telvane_token &t = b.tokens[i];
-        // The printer shows an invisible group as its contents alone.
-        if ((t.kind == TELVANE_OPEN || t.kind == TELVANE_CLOSE) &&
-            t.delimiter == TELVANE_NONE)
-            continue;
-        Tok k{t.kind, 0, 0, {}};
-        switch (t.kind) {
-        case TELVANE_IDENT_REF: {
-            const telvane_token &src = input->tokens[t.value];
-            k.kind = TELVANE_IDENT;
-            k.text.assign(input->text + src.text_offset, src.text_len);
-            break;
-        }
-        case TELVANE_STRING: {
-            // Holds nothing with a backslash escape of its own; marks and
-            // invisible characters print as \u{..}, as the compiler's do.
-            k.kind = TELVANE_LITERAL;
-            std::string value(b.text + t.text_offset, t.text_len);
-            if (!telvane::fuzz::is_plain_string(value))
-                violated("output string", "needs escaping: " + value);
-            k.text = '"';
-            telvane::host::append_string_literal(k.text, value);
-            k.text += '"';
-            break;
-        }
-        case TELVANE_IDENT:
-        case TELVANE_LITERAL:
-            k.text.assign(b.text + t.text_offset, t.text_len);
-            break;
-        case TELVANE_PUNCT:
-            k.spacing = t.spacing;
-            k.text = std::string(1, static_cast<char>(t.value));
-            break;
-        default: k.delimiter = t.delimiter;
-        }
-        out.push_back(std::move(k));
+        std::string_view text(b.text + t.text_offset, t.text_len);
+        if (t.kind == TELVANE_STRING && !telvane::fuzz::is_plain_string(text))
+            violated("output string", "needs escaping: " + std::string(text));
     }
+    std::vector<TokenRecord> out = telvane::host::token_records(b, input);
+    auto invisible = [](const TokenRecord &r) {
+        return (r.kind == TELVANE_OPEN || r.kind == TELVANE_CLOSE) &&
+               r.delimiter == TELVANE_NONE;
+    };
+    out.erase(std::remove_if(out.begin(), out.end(), invisible), out.end());
     return out;
 }
 
 // Lexing `printed` gives back `want`.
 TELVANE_FUZZ_UNTRACED void round_trip(const char *what,
                                       const std::string &printed,
-                                      const std::vector<Tok> &want) {
+                                      const std::vector<TokenRecord> &want) {
     TokenBuffer again;
     try {
         again = telvane::host::lex(printed);
@@ -99,11 +63,11 @@ TELVANE_FUZZ_UNTRACED void round_trip(const char *what,
         violated(what,
                  "printed text does not lex: " + e.message + "\n" + printed);
     }
-    std::vector<Tok> got = normalized(again.view(), nullptr);
+    std::vector<TokenRecord> got = printable(again.view(), nullptr);
     if (got.size() != want.size())
         violated(what, "token count differs after printing:\n" + printed);
     for (size_t i = 0; i < got.size(); ++i)
-        if (!(got[i] == want[i]))
+        if (!got[i].same_token(want[i]))
             violated(what, "token " + std::to_string(i) +
                                " differs after printing (" + got[i].text +
                                " vs " + want[i].text + "):\n" + printed);
@@ -123,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     telvane_tokens in = input.view();
     round_trip("printing the input", telvane::host::print(in, nullptr),
-               normalized(in, nullptr));
+               printable(in, nullptr));
 
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
         telvane_result r;
@@ -134,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (status == TELVANE_OK)
             round_trip("printing an expansion",
                        telvane::host::print(r.output, &in),
-                       normalized(r.output, &in));
+                       printable(r.output, &in));
         else if (r.message_len == 0)
             violated("failure", "without a message");
         telvane_result_free(&r);

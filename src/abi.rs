@@ -19,9 +19,12 @@ pub(crate) const BRACE: u8 = 1;
 pub(crate) const BRACKET: u8 = 2;
 pub(crate) const NONE: u8 = 3;
 
+pub(crate) const ALONE: u8 = 0;
 pub(crate) const JOINT: u8 = 1;
 
 pub(crate) const OK: c_int = 0;
+pub(crate) const FAILED: c_int = 1;
+pub(crate) const MALFORMED: c_int = 2;
 
 /// Which derive to run.
 #[derive(Clone, Copy)]
@@ -162,8 +165,11 @@ mod tests {
             ("TELVANE_BRACE", BRACE.into()),
             ("TELVANE_BRACKET", BRACKET.into()),
             ("TELVANE_NONE", NONE.into()),
+            ("TELVANE_ALONE", ALONE.into()),
             ("TELVANE_JOINT", JOINT.into()),
             ("TELVANE_OK", OK.into()),
+            ("TELVANE_FAILED", FAILED.into()),
+            ("TELVANE_MALFORMED", MALFORMED.into()),
             ("TELVANE_DERIVE_LABEL_SET", Derive::LabelSet as i64),
             ("TELVANE_DERIVE_LABEL_VALUE", Derive::LabelValue as i64),
         ];

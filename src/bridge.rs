@@ -10,8 +10,8 @@ use std::fmt::Write;
 use std::os::raw::c_int;
 
 use crate::abi::{telvane_expand, telvane_result_free, Derive, RawResult, RawToken, RawTokens};
-use crate::abi::{BRACE, BRACKET, CLOSE, IDENT, IDENT_REF, JOINT, LITERAL, NONE, OK, OPEN};
-use crate::abi::{PAREN, PUNCT, STRING};
+use crate::abi::{ALONE, BRACE, BRACKET, CLOSE, FAILED, IDENT, IDENT_REF, JOINT, LITERAL};
+use crate::abi::{MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
 
 /// The input as the core reads it, with the identifiers kept aside so the
 /// output can hand back the very same `Ident` (span and rawness).
@@ -66,7 +66,7 @@ impl Flat {
                     flat.idents.push(i);
                 }
                 TokenTree::Punct(p) => {
-                    let spacing = if p.spacing() == Spacing::Joint { JOINT } else { 0 };
+                    let spacing = if p.spacing() == Spacing::Joint { JOINT } else { ALONE };
                     flat.push(PUNCT, spacing, 0, p.as_char() as u32);
                 }
                 TokenTree::Literal(l) => {
@@ -141,31 +141,49 @@ impl Expansion {
         result
     }
 
-    fn bytes(&self, ptr: *const u8, len: usize) -> &[u8] {
+    /// # Safety
+    /// `ptr` and `len` must be one of this result's own arrays with its
+    /// count (`message`, `output.tokens`, `output.text`): the core keeps
+    /// those readable until the result is freed, which is no sooner than
+    /// `self` is dropped.
+    unsafe fn array<T>(&self, ptr: *const T, len: usize) -> &[T] {
         if len == 0 {
             return &[];
         }
-        // SAFETY: the core guarantees `len` readable bytes at `ptr` until
-        // the result is freed, which is no sooner than `self` is dropped.
-        unsafe { std::slice::from_raw_parts(ptr, len) }
+        std::slice::from_raw_parts(ptr, len)
     }
 
     fn message(&self) -> String {
-        String::from_utf8_lossy(self.bytes(self.0.message, self.0.message_len)).into_owned()
+        // SAFETY: the result's message and its length.
+        let bytes = unsafe { self.array(self.0.message, self.0.message_len) };
+        String::from_utf8_lossy(bytes).into_owned()
     }
 
     fn tokens(&self) -> &[RawToken] {
-        if self.0.output.token_count == 0 {
-            return &[];
-        }
-        // SAFETY: as for `bytes`.
-        unsafe { std::slice::from_raw_parts(self.0.output.tokens, self.0.output.token_count) }
+        // SAFETY: the result's output tokens and their count.
+        unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
     }
 
     /// The whole text arena, checked as UTF-8 once rather than per token.
     fn text(&self) -> &str {
-        let all = self.bytes(self.0.output.text, self.0.output.text_len);
+        // SAFETY: the result's output text and its length.
+        let all = unsafe { self.array(self.0.output.text, self.0.output.text_len) };
         std::str::from_utf8(all).expect("telvane-derive: core text is not UTF-8")
+    }
+
+    /// What the user sees when the expansion did not succeed: a derive's
+    /// failure as the core words it; a buffer the core calls broken (its
+    /// message says how) is a fault of this bridge, not of the declaration.
+    fn failure(&self) -> String {
+        match self.0.status {
+            FAILED => self.message(),
+            MALFORMED => {
+                format!("telvane-derive: internal error: {}", self.message())
+            }
+            status => {
+                format!("telvane-derive: internal error: status {}: {}", status, self.message())
+            }
+        }
     }
 }
 
@@ -225,9 +243,61 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let flat = Flat::new(input);
     let expansion = Expansion::run(derive, &flat);
     if expansion.0.status != OK {
-        let message = expansion.message();
+        let message = expansion.failure();
         drop(expansion);
         panic!("{}", message);
     }
     build(&expansion, &flat)
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// A flat buffer of the given tokens over `text`; no identifiers are
+    /// kept aside, as nothing here is rebuilt.
+    fn flat(tokens: Vec<RawToken>, text: &str) -> Flat {
+        Flat { tokens, text: text.to_string(), idents: Vec::new() }
+    }
+
+    fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> RawToken {
+        RawToken {
+            kind,
+            spacing: ALONE,
+            delimiter: PAREN,
+            reserved: 0,
+            value,
+            text_offset,
+            text_len,
+        }
+    }
+
+    #[test]
+    fn failures_say_whose_fault_they_are() {
+        let unit_struct = flat(
+            vec![token(IDENT, 0, 0, 6), token(IDENT, 1, 6, 1), token(PUNCT, ';' as u32, 0, 0)],
+            "structS",
+        );
+        let unclosed = flat(vec![token(OPEN, 0, 0, 0)], "");
+        let cases: &[(&Flat, Derive, c_int, &str)] = &[
+            (
+                &unit_struct,
+                Derive::LabelSet,
+                FAILED,
+                "Can not derive Encode for struct with unit field.",
+            ),
+            (&unit_struct, Derive::LabelValue, FAILED, "Can not derive EncodeLabel for struct."),
+            (
+                &unclosed,
+                Derive::LabelSet,
+                MALFORMED,
+                "telvane-derive: internal error: token buffer: group never closed at token 0",
+            ),
+        ];
+        for &(input, derive, status, message) in cases {
+            let expansion = Expansion::run(derive, input);
+            assert_eq!(expansion.0.status, status, "{}", message);
+            assert_eq!(expansion.failure(), message);
+        }
+    }
 }

@@ -43,9 +43,11 @@ const CASES: &[(&str, &str, &str)] = &[
     ("value_no_helper", "#[derive(EncodeLabelValue)] enum E { #[telvane(flatten)] A }",
      "cannot find attribute `telvane` in this scope"),
     // Accepted by the derives, refused by the compiler in the output: the
-    // implementation names the type without generics, matches a variant
-    // with fields by its bare path, and matches `&Empty` with no arms.
+    // implementation names the type without generics (E0107) or lifetimes
+    // (E0726), matches a variant with fields by its bare path, and matches
+    // `&Empty` with no arms.
     ("set_generic", "#[derive(EncodeLabelSet)] struct S<T> { a: T }", "E0107"),
+    ("set_lifetime", "#[derive(EncodeLabelSet)] struct S<'a> { a: &'a str }", "E0726"),
     ("value_with_fields", "#[derive(EncodeLabelValue)] enum E { A(u8) }", "E0532"),
     ("value_empty_enum", "#[derive(EncodeLabelValue)] enum E {}", "E0004"),
 ];

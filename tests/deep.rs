@@ -58,7 +58,7 @@ fn declarations_as_deep_as_the_compiler_accepts() {
     let source = declarations(
         "use telvane_client::encoding::{label_set_text, label_value_text};\n\
          use telvane_derive::{EncodeLabelSet, EncodeLabelValue};\n\
-         pub fn check() {\n\
+         fn main() {\n\
              assert_eq!(label_set_text(&Deep { a: 1, b: 2 }).unwrap(), \"a=\\\"1\\\",b=\\\"2\\\"\");\n\
              assert_eq!(label_value_text(&DeepEnum::B).unwrap(), \"B\");\n\
          }",
@@ -66,6 +66,7 @@ fn declarations_as_deep_as_the_compiler_accepts() {
         "EncodeLabelValue",
         low,
     );
-    let (ok, stderr) = compiler.check("deep", &source);
+    // Built and run, so the encoded values are checked, not only the types.
+    let (ok, stderr) = compiler.run("deep", &source);
     assert!(ok, "derives on declarations {} deep fail:\n{}", low, stderr);
 }

@@ -52,7 +52,7 @@ fn build_viewer(dir: &Path) -> PathBuf {
         .filter(|l| !l.is_empty() && !l.starts_with('#'))
         .map(|l| root.join(l))
         .collect();
-    for entry in std::fs::read_dir(root.join("tools")).unwrap().flatten() {
+    for entry in std::fs::read_dir(root.join("host")).unwrap().flatten() {
         if entry.path().extension().map_or(false, |e| e == "cpp") {
             sources.push(entry.path());
         }
@@ -67,7 +67,7 @@ fn build_viewer(dir: &Path) -> PathBuf {
         .arg("-I")
         .arg(root.join("core/include"))
         .arg("-I")
-        .arg(root.join("tools"))
+        .arg(root.join("host"))
         .args(&sources)
         .output()
         .unwrap_or_else(|e| panic!("cannot run {}: {}", cxx, e));

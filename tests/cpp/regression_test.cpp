@@ -105,7 +105,7 @@ TEST(Regression, AbiBuffers) {
         EXPECT_EQ(telvane_expand(TELVANE_DERIVE_LABEL_SET, &in, &r), c.status)
             << std::string(r.message, r.message_len);
         if (c.status == TELVANE_OK) {
-            std::vector<test::Tok> out = test::view(r.output, &in);
+            std::vector<test::Tok> out = host::token_records(r.output, &in);
             std::string first_key;
             for (const test::Tok &t : out)
                 if (t.kind == TELVANE_LITERAL && first_key.empty())
@@ -136,7 +136,7 @@ TEST(Regression, PrintedTextLexesBack) {
         SCOPED_TRACE(source);
         host::TokenBuffer b = host::lex(source);
         std::string printed = host::print(b.view(), nullptr);
-        std::vector<test::Tok> want = test::view(b.view(), nullptr);
+        std::vector<test::Tok> want = host::token_records(b.view(), nullptr);
         std::vector<test::Tok> got = test::lexed(printed);
         ASSERT_EQ(got.size(), want.size()) << printed;
         for (size_t i = 0; i < want.size(); ++i)

@@ -1,15 +1,18 @@
-// Shared test helpers: expand Rust source text through the C ABI, and view
-// token buffers as comparable records.
+// Shared test helpers: expand Rust source text through the C ABI, see token
+// buffers as comparable records, read a file.
 #ifndef TELVANE_TEST_SUPPORT_H
 #define TELVANE_TEST_SUPPORT_H
 
 #include "base/buffer.h"
 #include "lexer.h"
 #include "printer.h"
+#include "records.h"
 #include "telvane.h"
 
 #include <cstdint>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,23 +31,10 @@ inline std::ostream &operator<<(std::ostream &os, const TextBuffer &b) {
 
 } // namespace telvane
 
-namespace telvane::test {
+namespace telvane::host {
 
-// One token, with an IDENT_REF resolved to the identifier it refers to.
-struct Tok {
-    uint8_t kind = 0; // IDENT_REF is reported as IDENT, with `ref` set
-    std::string text; // identifier/literal text, or the punct character
-    uint8_t spacing = 0;
-    uint8_t delimiter = 0;
-    uint32_t ref = UINT32_MAX; // the input token index for a reference
-
-    bool same_token(const Tok &o) const {
-        return kind == o.kind && text == o.text && spacing == o.spacing &&
-               delimiter == o.delimiter;
-    }
-};
-
-inline std::ostream &operator<<(std::ostream &os, const Tok &t) {
+// Found by argument lookup, so the test framework prints records with it.
+inline std::ostream &operator<<(std::ostream &os, const TokenRecord &t) {
     static const char *kinds[] = {"ident", "punct", "literal", "open",
                                   "close", "ref",   "string"};
     os << kinds[t.kind] << ' ';
@@ -54,50 +44,51 @@ inline std::ostream &operator<<(std::ostream &os, const Tok &t) {
         os << '\'' << t.text << '\'';
     if (t.kind == TELVANE_PUNCT)
         os << (t.spacing == TELVANE_JOINT ? " joint" : " alone");
-    if (t.ref != UINT32_MAX)
+    if (t.ref != TokenRecord::kNoRef)
         os << " ref" << t.ref;
     return os;
 }
 
-inline std::vector<Tok> view(const telvane_tokens &b,
-                             const telvane_tokens *input) {
-    std::vector<Tok> out;
-    for (size_t i = 0; i < b.token_count; ++i) {
-        const telvane_token &t = b.tokens[i];
-        Tok k;
-        k.kind = t.kind;
+} // namespace telvane::host
+
+namespace telvane::test {
+
+using Tok = host::TokenRecord;
+
+// All of a file's bytes; empty when it cannot be read.
+inline std::string read_file(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// One string per token: `I:name`, `L:text`, `P:c` for an Alone punct, `J:c`
+// for a Joint one, and the delimiters themselves (`⟦` `⟧` for NONE).
+inline std::vector<std::string> render(const host::TokenBuffer &b) {
+    static const char *const opens[] = {"(", "{", "[", "\u27e6"};
+    static const char *const closes[] = {")", "}", "]", "\u27e7"};
+    std::vector<std::string> out;
+    for (const telvane_token &t : b.tokens) {
+        std::string text(b.text, t.text_offset, t.text_len);
         switch (t.kind) {
-        case TELVANE_IDENT_REF: {
-            const telvane_token &src = input->tokens[t.value];
-            k.kind = TELVANE_IDENT;
-            k.text.assign(input->text + src.text_offset, src.text_len);
-            k.ref = t.value;
-            break;
-        }
-        case TELVANE_STRING:
-            // Compared with a lexed literal, so quote it as the source does.
-            k.kind = TELVANE_LITERAL;
-            k.text =
-                '"' + std::string(b.text + t.text_offset, t.text_len) + '"';
-            break;
-        case TELVANE_IDENT:
-        case TELVANE_LITERAL:
-            k.text.assign(b.text + t.text_offset, t.text_len);
-            break;
+        case TELVANE_IDENT: out.push_back("I:" + text); break;
+        case TELVANE_LITERAL: out.push_back("L:" + text); break;
         case TELVANE_PUNCT:
-            k.text = std::string(1, static_cast<char>(t.value));
-            k.spacing = t.spacing;
+            out.push_back((t.spacing == TELVANE_JOINT ? "J:" : "P:") +
+                          std::string(1, static_cast<char>(t.value)));
             break;
-        default: k.delimiter = t.delimiter;
+        case TELVANE_OPEN: out.emplace_back(opens[t.delimiter & 3]); break;
+        case TELVANE_CLOSE: out.emplace_back(closes[t.delimiter & 3]); break;
+        default: out.emplace_back("?");
         }
-        out.push_back(k);
     }
     return out;
 }
 
 inline std::vector<Tok> lexed(const std::string &source) {
     host::TokenBuffer b = host::lex(source);
-    return view(b.view(), nullptr);
+    return host::token_records(b.view(), nullptr);
 }
 
 struct Expansion {
@@ -115,7 +106,7 @@ inline Expansion expand(int derive, const std::string &source) {
     telvane_result r;
     e.status = telvane_expand(derive, &in, &r);
     if (e.status == TELVANE_OK) {
-        e.tokens = view(r.output, &in);
+        e.tokens = host::token_records(r.output, &in);
         e.printed = host::print(r.output, &in);
     }
     e.message.assign(r.message, r.message_len);

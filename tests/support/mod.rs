@@ -133,6 +133,29 @@ impl Compiler {
         self.rustc(name, source, &args)
     }
 
+    /// Builds `source` as a program that may use the derive and the
+    /// companion crate's test double, and runs it; returns (success, the
+    /// compiler's or else the program's stderr).
+    pub fn run(&self, name: &str, source: &str) -> (bool, String) {
+        let args = [
+            "--crate-type".to_string(),
+            "bin".to_string(),
+            "--extern".to_string(),
+            format!("telvane_client={}", self.client.display()),
+            "--extern".to_string(),
+            format!("telvane_derive={}", self.derive.display()),
+        ];
+        let (ok, stderr) = self.rustc(name, source, &args);
+        if !ok {
+            return (false, stderr);
+        }
+        let program = self.scratch.join(format!("{}{}", name, std::env::consts::EXE_SUFFIX));
+        let out = Command::new(&program)
+            .output()
+            .unwrap_or_else(|e| panic!("cannot run {}: {}", program.display(), e));
+        (out.status.success(), String::from_utf8_lossy(&out.stderr).into_owned())
+    }
+
     /// Builds `source` as a proc-macro crate; returns the library's path.
     pub fn proc_macro(&self, name: &str, source: &str) -> PathBuf {
         let args = ["--crate-type".to_string(), "proc-macro".to_string()];

@@ -31,7 +31,6 @@
 #ifndef TELVANE_HOST_LEXER_H
 #define TELVANE_HOST_LEXER_H
 
-#include "base/utf8.h"
 #include "telvane.h"
 
 #include <cstdint>
@@ -64,13 +63,6 @@ TokenBuffer lex(std::string_view source);
 // compiler renders a doc comment: quotes, backslash, \0 \t \r \n, and other
 // control characters as \u{..}.
 void append_escaped(std::string &out, std::string_view text);
-
-// The byte offset of the first byte that is not part of well-formed UTF-8,
-// or npos: the core's own check.
-inline size_t invalid_utf8_offset(std::string_view s) {
-    size_t at = telvane::invalid_utf8_offset(Text(s.data(), s.size()));
-    return at == kNoOffset ? std::string_view::npos : at;
-}
 
 } // namespace telvane::host
 

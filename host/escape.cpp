@@ -1,7 +1,7 @@
 #include "escape.h"
 
-#include "base/utf8.h"
 #include "unicode_tables.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,10 +18,9 @@ bool escaped_as_unicode(uint32_t c) {
 
 void append_string_literal(std::string &out, std::string_view value) {
     static const char digits[] = "0123456789abcdef";
-    Text text(value.data(), value.size());
     for (size_t i = 0; i < value.size();) {
         uint32_t c = 0;
-        size_t len = utf8_char(text, i, c);
+        size_t len = decode_utf8(value, i, c);
         if (len == 0)
             throw std::invalid_argument(
                 "string literal value is not UTF-8 at byte " +

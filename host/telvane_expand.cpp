@@ -3,6 +3,7 @@
 #include "lexer.h"
 #include "printer.h"
 #include "telvane.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <cstdio>

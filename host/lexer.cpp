@@ -1,4 +1,5 @@
 #include "lexer.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <iterator>
