@@ -29,8 +29,13 @@
 //! collected in one `String` and written once. Small types of its own and
 //! `format!` in the failure reports cost little.
 
+// `telvane_msvc_discovery`: set by scripts/build-matrix only, to test the
+// MSVC discovery on a host other than Windows.
+#![allow(unknown_lints, unexpected_cfgs)]
+
 #[path = "build_jobserver.rs"]
 mod jobserver;
+#[cfg(any(windows, telvane_msvc_discovery))]
 #[path = "build_msvc.rs"]
 mod msvc;
 
@@ -68,12 +73,14 @@ fn unit_cap(sources: usize) -> usize {
     (sources * 4 + 6) / 7
 }
 
+/// How many variables may set a setting: see `Build::candidate`.
+const CANDIDATES: usize = 4;
+
 /// What cargo tells this script, and the lines for cargo, written once at
 /// the end.
 struct Build {
     manifest: PathBuf,
     out_dir: PathBuf,
-    host: String,
     target: String,
     /// The prefix of the variables read besides the plain ones: `TARGET`
     /// in a cross build, `HOST` otherwise.
@@ -91,7 +98,6 @@ impl Build {
             out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
             family: if target.ends_with("-msvc") { Family::Msvc } else { Family::Gnu },
             kind: if !host.is_empty() && host != target { "TARGET" } else { "HOST" },
-            host,
             target,
             lines: String::new(),
         }
@@ -106,23 +112,26 @@ impl Build {
         self.lines.push('\n');
     }
 
-    /// The variables that may set `var`, first set wins.
-    fn candidates(&self, var: &str) -> [String; 4] {
-        [
-            format!("{}_{}", var, self.target),
-            format!("{}_{}", var, swap(&self.target, '-', '_')),
-            format!("{}_{}", self.kind, var),
-            String::from(var),
-        ]
+    /// The `n`th of the variables that may set `var`, first set wins:
+    /// `VAR_<triple>`, `VAR_<triple_with_underscores>`, `HOST_VAR` (or
+    /// `TARGET_VAR`), `VAR`.
+    fn candidate(&self, var: &str, n: usize) -> String {
+        match n {
+            0 => format!("{}_{}", var, self.target),
+            1 => format!("{}_{}", var, swap(&self.target, '-', '_')),
+            2 => format!("{}_{}", self.kind, var),
+            _ => String::from(var),
+        }
     }
 
     /// The first set of the candidates; `default` when none is. Every
     /// variable read gets a rerun rule, and none is read past the one that
     /// is set.
     fn setting(&mut self, var: &str, default: &str) -> Setting {
-        for name in &self.candidates(var) {
-            self.line("rerun-if-env-changed", name);
-            match env::var(name) {
+        for n in 0..CANDIDATES {
+            let name = self.candidate(var, n);
+            self.line("rerun-if-env-changed", &name);
+            match env::var(&name) {
                 Ok(value) if !value.trim().is_empty() => {
                     return Setting { value, origin: format!("from {}", name), set: true };
                 }
@@ -207,47 +216,37 @@ struct Compiler {
     lib: Option<PathBuf>,
     /// `INCLUDE` and `PATH` for MSVC's tools found on disk, set for their
     /// processes only.
-    include: Option<OsString>,
-    path: Option<OsString>,
+    environment: Option<(OsString, OsString)>,
 }
 
 impl Compiler {
     fn find(build: &mut Build) -> Compiler {
         let family = build.family;
         let names = family.names();
-        let cxx = build.setting("CXX", names.compilers[0]);
-        let mut words = split_words(&cxx.value);
-        let mut shown = format!("`{}` ({})", cxx.value.trim(), cxx.origin);
-        let (mut include, mut path) = (None, None);
-        if !cxx.set {
+        let mut cxx = build.setting("CXX", names.compilers[0]);
+        let mut found = cxx.set;
+        if !found {
             // Minimal images and clang-only systems often have no `c++`.
-            let mut found = None;
             for &program in names.compilers {
-                if let Some(file) = on_path(program) {
-                    shown = format!("`{}` (the default, from PATH)", program);
-                    found = Some(file);
+                if on_path(program) {
+                    cxx.value = String::from(program);
+                    found = true;
                     break;
                 }
             }
-            if let Family::Msvc = family {
-                build.line("rerun-if-env-changed", "PATH");
-                build.line("rerun-if-env-changed", "INCLUDE");
-                if found.is_none() {
-                    let tools = find_msvc(build);
-                    shown = format!("`{}` (found in Visual Studio)", tools.cl.display());
-                    include = Some(tools.include);
-                    path = Some(path_with(tools.cl.parent().unwrap_or(Path::new(""))));
-                    found = Some(tools.cl);
-                }
-                words[0] = found.unwrap().to_string_lossy().into_owned();
-            } else if let Some(file) = found {
-                words[0] = file.file_name().unwrap_or_default().to_string_lossy().into_owned();
+        }
+        let mut environment = None;
+        if let (Family::Msvc, false) = (family, cxx.set) {
+            build.line("rerun-if-env-changed", "PATH");
+            build.line("rerun-if-env-changed", "INCLUDE");
+            if !found {
+                environment = find_msvc(build, &mut cxx);
             }
         }
-        // `lib` beside the compiler, the last of the words from CXX.
-        let lib = match (family, Path::new(&words[words.len() - 1]).parent()) {
-            (Family::Msvc, Some(dir)) if dir.join("lib.exe").is_file() => Some(dir.join("lib.exe")),
-            _ => None,
+        let mut words = split_words(&cxx.value);
+        let lib = match family {
+            Family::Msvc => lib_beside(&words[words.len() - 1]),
+            Family::Gnu => None,
         };
         for &flag in names.flags {
             words.push(String::from(flag));
@@ -260,7 +259,8 @@ impl Compiler {
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
         let has_user_flags = !user_flags.is_empty();
         words.append(&mut user_flags);
-        Compiler { words, family, shown, default: !cxx.set, has_user_flags, lib, include, path }
+        let shown = format!("`{}` ({})", cxx.value.trim(), cxx.origin);
+        Compiler { words, family, shown, default: !cxx.set, has_user_flags, lib, environment }
     }
 
     /// A compile of `source` to `object`, or without one, a check.
@@ -288,22 +288,27 @@ impl Compiler {
 
     /// What MSVC's tools found on disk need to run.
     fn environment(&self, cmd: &mut Command) {
-        if let Some(include) = &self.include {
-            cmd.env("INCLUDE", include);
-        }
-        if let Some(path) = &self.path {
-            cmd.env("PATH", path);
+        if let Some((include, path)) = &self.environment {
+            cmd.env("INCLUDE", include).env("PATH", path);
         }
     }
 }
 
-/// MSVC's tools where Visual Studio put them, or the reason there are none.
-fn find_msvc(build: &mut Build) -> msvc::Tools {
-    for var in msvc::VARS {
+/// MSVC's compiler where Visual Studio put it, named in `cxx`, and the
+/// `INCLUDE` and `PATH` it needs. Only a Windows host builds for MSVC, so
+/// other hosts compile this only to test it.
+#[cfg(any(windows, telvane_msvc_discovery))]
+fn find_msvc(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString)> {
+    for &var in msvc::VARS {
         build.line("rerun-if-env-changed", var);
     }
-    let (what, looked) = match msvc::find(&build.host, &build.target) {
-        Ok(tools) => return tools,
+    let host = env::var("HOST").unwrap_or_default();
+    let (what, looked) = match msvc::find(&host, &build.target) {
+        Ok(tools) => {
+            cxx.value = tools.cl.to_string_lossy().into_owned();
+            cxx.origin = String::from("found in Visual Studio");
+            return Some((tools.include, tools.path));
+        }
         Err(msvc::Missing::Tools(looked)) => ("no C++ compiler found", looked),
         Err(msvc::Missing::Sdk(looked)) => ("Visual Studio's C++ tools found, but no Windows SDK", looked),
     };
@@ -315,31 +320,37 @@ fn find_msvc(build: &mut Build) -> msvc::Tools {
          first set wins: {}.",
         what,
         looked,
-        build.candidates("CXX").join(", ")
+        listed(build, "CXX")
     ))
 }
 
-/// `program` as found in a folder of `PATH`.
-fn on_path(program: &str) -> Option<PathBuf> {
-    let mut file = String::from(program);
-    file.push_str(env::consts::EXE_SUFFIX);
-    for dir in env::split_paths(&env::var_os("PATH")?) {
-        let candidate = dir.join(&file);
-        if candidate.is_file() {
-            return Some(candidate);
-        }
-    }
+#[cfg(not(any(windows, telvane_msvc_discovery)))]
+fn find_msvc(_build: &mut Build, _cxx: &mut Setting) -> Option<(OsString, OsString)> {
     None
 }
 
-/// `PATH` with `dir` first.
-fn path_with(dir: &Path) -> OsString {
-    let mut path = OsString::from(dir);
-    if let Some(rest) = env::var_os("PATH") {
-        path.push(if cfg!(windows) { ";" } else { ":" });
-        path.push(rest);
+/// Whether `program` is in a folder of `PATH`.
+fn on_path(program: &str) -> bool {
+    let mut file = String::from(program);
+    file.push_str(env::consts::EXE_SUFFIX);
+    if let Some(path) = env::var_os("PATH") {
+        for dir in env::split_paths(&path) {
+            if dir.join(&file).is_file() {
+                return true;
+            }
+        }
     }
-    path
+    false
+}
+
+/// `lib.exe` in the folder of `compiler`, if it names one.
+fn lib_beside(compiler: &str) -> Option<PathBuf> {
+    match Path::new(compiler).parent() {
+        Some(dir) if !dir.as_os_str().is_empty() && dir.join("lib.exe").is_file() => {
+            Some(dir.join("lib.exe"))
+        }
+        _ => None,
+    }
 }
 
 /// A value naming an existing file is one program, spaces in its path or
@@ -400,7 +411,7 @@ fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf>
     let mut sizes = Vec::new();
     for source in sources {
         sizes.push(match fs::metadata(source) {
-            Ok(m) => m.len(),
+            Ok(m) => m.len() as usize,
             Err(_) => 0,
         });
     }
@@ -516,8 +527,10 @@ fn compile(
                 Some(status) if status.success() => show_log(out_dir, unit),
                 _ => {
                     failed.push(unit);
-                    if let (None, Some(signal)) = (killed, status.and_then(|s| signal(&s))) {
-                        killed = Some((unit, signal));
+                    if let (None, Some(status)) = (killed, status) {
+                        if signal(&status).is_some() {
+                            killed = Some((unit, status));
+                        }
                     }
                 }
             }
@@ -541,7 +554,7 @@ enum Failure {
     NoCompiler(io::Error),
     /// These units did not compile; the first one whose compiler a signal
     /// ended, and the signal.
-    Units(Vec<usize>, Option<(usize, i32)>),
+    Units(Vec<usize>, Option<(usize, ExitStatus)>),
 }
 
 /// No compiler ran: say what was tried and how to get one.
@@ -568,7 +581,7 @@ fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
          workload; the build finds cl.exe in it\n\
          or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
         tried,
-        build.candidates("CXX").join(", ")
+        listed(build, "CXX")
     ));
 }
 
@@ -579,12 +592,12 @@ fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
 fn compile_failed(
     compiler: &Compiler,
     failed: &[usize],
-    killed: Option<(usize, i32)>,
+    killed: Option<(usize, ExitStatus)>,
     units: &[PathBuf],
     out_dir: &Path,
 ) -> ! {
-    if let Some((unit, signal)) = killed {
-        fail(&killed_by(compiler, &units[unit], signal));
+    if let Some((unit, status)) = killed {
+        fail(&killed_by(compiler, &units[unit], status));
     }
     let probe = out_dir.join("probe.cpp");
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
@@ -595,8 +608,8 @@ fn compile_failed(
     }
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
-        if let Some(signal) = signal(&output.status) {
-            fail(&killed_by(compiler, &probe, signal));
+        if signal(&output.status).is_some() {
+            fail(&killed_by(compiler, &probe, output.status));
         }
         if output.status.code().unwrap_or(0) != 0 {
             let with_flags = compiler.has_user_flags;
@@ -622,7 +635,11 @@ fn compile_failed(
     let unit = failed[0];
     let mut message = format!("{} failed on {}", compiler.shown, units[unit].display());
     let log = log(out_dir, unit);
-    if fs::metadata(&log).map_or(0, |m| m.len()) == 0 {
+    let empty = match fs::metadata(&log) {
+        Ok(m) => m.len() == 0,
+        Err(_) => true,
+    };
+    if empty {
         // Its messages may not have been written, as on a full disk: run
         // it again with them kept here.
         let object = object(compiler, out_dir, unit);
@@ -630,38 +647,26 @@ fn compile_failed(
             Ok(output) => output.stderr,
             Err(_) => Vec::new(),
         };
-        message.push_str(&format!(", and its log {} is empty. Run again, it said:\n", log.display()));
+        message.push_str(", and its log ");
+        message.push_str(&log.to_string_lossy());
+        message.push_str(" is empty. Compiled again, it said:\n");
         message.push_str(String::from_utf8_lossy(&said).trim());
-        if let Err(e) = fs::write(&log, &said) {
-            message.push('\n');
-            message.push_str(&cannot_write(&log, e));
-        }
     }
     fail(&message);
 }
 
-/// A compiler ended by a signal: which, and for SIGKILL what sends it.
-fn killed_by(compiler: &Compiler, source: &Path, signal: i32) -> String {
-    let name = match signal {
-        2 => " (SIGINT)",
-        6 => " (SIGABRT)",
-        9 => " (SIGKILL)",
-        11 => " (SIGSEGV)",
-        15 => " (SIGTERM)",
-        _ => "",
-    };
+/// A compiler ended by a signal, and for SIGKILL what sends it.
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
     let mut text = format!(
-        "the C++ compiler {} was ended by signal {}{} while compiling {}.",
+        "the C++ compiler {} was ended by a signal ({}) while compiling {}.",
         compiler.shown,
-        signal,
-        name,
+        status,
         source.display()
     );
-    if signal == 9 {
+    if signal(&status) == Some(9) {
         text.push_str(
-            "\nAn out-of-memory killer ends a process so: memory may have run out. \
-             Fewer jobs use less: one unit compiles per job (cargo build -j1, or \
-             CARGO_BUILD_JOBS=1).",
+            "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
+             Fewer jobs use less, one unit compiles per job (cargo build -j1).",
         );
     }
     text
@@ -704,24 +709,16 @@ fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
     for object in objects {
         cmd.arg(object);
     }
-    let failure = match cmd.status() {
-        Ok(status) if status.success() => String::new(),
-        Ok(status) => match signal(&status) {
-            Some(signal) => format!("was ended by signal {}", signal),
-            None => format!("failed ({}, its messages above)", status),
-        },
-        Err(e) => format!("could not be run: {}", e),
-    };
-    if !failure.is_empty() {
-        let folder = lib.parent().unwrap_or(Path::new(""));
-        fail(&format!(
-            "the archiver `{}` ({}) {}, making {} in {}",
+    match cmd.status() {
+        Ok(status) if status.success() => {}
+        Ok(status) => fail(&format!(
+            "the archiver `{}` ({}) failed making {}: {}",
             ar.value,
             ar.origin,
-            failure,
-            lib.file_name().unwrap_or_default().to_string_lossy(),
-            folder.display()
-        ));
+            lib.display(),
+            status
+        )),
+        Err(e) => fail(&format!("cannot run the archiver `{}` ({}): {}", ar.value, ar.origin, e)),
     }
     let search = format!("native={}", build.out_dir.display());
     build.line("rustc-link-search", &search);
@@ -759,18 +756,19 @@ fn fail_on(path: &Path, e: io::Error) -> ! {
     fail(&format!("{}: {}", path.display(), e))
 }
 
+/// A failed write, with the folder, where a full or read-only disk shows.
 fn fail_write(path: &Path, e: io::Error) -> ! {
-    fail(&cannot_write(path, e))
+    fail(&format!("cannot write {}: {}", path.display(), e))
 }
 
-/// A failed write, with the folder, where a full or read-only disk shows.
-fn cannot_write(path: &Path, e: io::Error) -> String {
-    format!(
-        "cannot write {} in {}: {}",
-        path.file_name().unwrap_or_default().to_string_lossy(),
-        path.parent().unwrap_or(Path::new("")).display(),
-        e
-    )
+/// The variables of a setting as messages list them.
+fn listed(build: &Build, var: &str) -> String {
+    let mut text = build.candidate(var, 0);
+    for n in 1..CANDIDATES {
+        text.push_str(", ");
+        text.push_str(&build.candidate(var, n));
+    }
+    text
 }
 
 /// An option with a path joined to it, as in `/Fo<object>`.

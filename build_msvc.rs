@@ -7,20 +7,29 @@
 //! it runs the same on any host.
 
 use std::env;
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
 /// Every variable read here, for cargo to rerun the script on.
-pub const VARS: [&str; 4] =
-    ["ProgramFiles(x86)", "ProgramFiles", "WindowsSdkDir", "UniversalCRTSdkDir"];
+pub const VARS: &[&str] =
+    &["ProgramFiles(x86)", "ProgramFiles", "WindowsSdkDir", "UniversalCRTSdkDir"];
+
+/// The SDK's include folders `cl` needs, after the toolset's.
+const SDK_PARTS: &[&str] = &["ucrt", "um", "shared"];
+
+/// vswhere's arguments after `-requires <component>`: the newest
+/// install's folder, printed in UTF-8.
+const VSWHERE_ARGS: &[&str] = &["-property", "installationPath", "-utf8"];
 
 /// MSVC's compiler found on disk, `lib` beside it.
 pub struct Tools {
     pub cl: PathBuf,
     /// `INCLUDE` for them: the toolset's headers, then the SDK's.
     pub include: OsString,
+    /// `PATH` for them, their own folder first, for their DLLs.
+    pub path: OsString,
 }
 
 /// Why the tools were not found, with what was looked for where.
@@ -38,7 +47,13 @@ pub fn find(host: &str, target: &str) -> Result<Tools, Missing> {
         Some(dir) => Some(dir),
         None => var(VARS[3]),
     };
-    find_in(host, target, var(VARS[0]).as_deref(), var(VARS[1]).as_deref(), sdk.as_deref())
+    let mut tools =
+        find_in(host, target, var(VARS[0]).as_deref(), var(VARS[1]).as_deref(), sdk.as_deref())?;
+    if let Some(rest) = env::var_os("PATH") {
+        tools.path.push(if cfg!(windows) { ";" } else { ":" });
+        tools.path.push(rest);
+    }
+    Ok(tools)
 }
 
 /// The tools under `ProgramFiles(x86)` and `ProgramFiles`, with the SDK
@@ -59,38 +74,37 @@ pub fn find_in(
         Some(install) => install,
         None => return Err(Missing::Tools(looked)),
     };
-    let msvc = install.join("VC").join("Tools").join("MSVC");
+    let msvc = under(&install, VC_TOOLS);
     let toolset = match toolset(&install, &msvc) {
         Some(toolset) => toolset,
         None => return Err(Missing::Tools(format!("{}: no toolset", msvc.display()))),
     };
     let mut host_dir = String::from("Host");
     host_dir.push_str(host_arch);
-    let bin = toolset.join("bin").join(host_dir).join(target_arch);
+    let bin = under(&toolset, &["bin", &host_dir, target_arch]);
     let cl = bin.join("cl.exe");
     if !cl.is_file() {
         return Err(Missing::Tools(format!("no {}", cl.display())));
     }
     let kits = match (sdk, pf86) {
         (Some(sdk), _) => sdk.to_path_buf(),
-        (None, Some(pf86)) => pf86.join("Windows Kits").join("10"),
+        (None, Some(pf86)) => under(pf86, &["Windows Kits", "10"]),
         (None, None) => PathBuf::from("Windows Kits"),
     };
     let headers = kits.join("Include");
-    let version = match newest(&headers, "ucrt", version_key) {
+    let sdk_headers = match newest(&headers, "ucrt") {
         Some(version) => version,
         None => {
-            let wanted = headers.join("<version>").join("ucrt");
+            let wanted = under(&headers, &["<version>", "ucrt"]);
             return Err(Missing::Sdk(format!("{}, but no {}", toolset.display(), wanted.display())));
         }
     };
     let mut include = OsString::from(toolset.join("include"));
-    let sdk_headers = headers.join(version);
-    for part in ["ucrt", "um", "shared"] {
+    for &part in SDK_PARTS {
         include.push(";"); // cl's separator on every host
         include.push(sdk_headers.join(part));
     }
-    Ok(Tools { cl, include })
+    Ok(Tools { path: OsString::from(bin), cl, include })
 }
 
 /// The folder names of a triple's architecture: `x64`, `x86`, `arm64`.
@@ -117,11 +131,13 @@ fn installation(
         "Microsoft.VisualStudio.Component.VC.Tools.x86.x64"
     };
     if let Some(pf86) = pf86 {
-        let vswhere = pf86.join("Microsoft Visual Studio").join("Installer").join("vswhere.exe");
+        let vswhere = under(pf86, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
         if vswhere.is_file() {
             let mut cmd = Command::new(&vswhere);
-            cmd.args(["-latest", "-products", "*", "-requires", component]);
-            cmd.args(["-property", "installationPath", "-utf8"]);
+            cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
+            for &arg in VSWHERE_ARGS {
+                cmd.arg(arg);
+            }
             if let Ok(out) = cmd.output() {
                 if let Some(dir) = first_line(&out.stdout) {
                     if dir.is_dir() {
@@ -129,108 +145,148 @@ fn installation(
                     }
                 }
             }
-            looked.push_str(&format!("{} named none with {}; ", vswhere.display(), component));
+            looked.push_str(&format!("{} named none with {}", vswhere.display(), component));
         } else {
-            looked.push_str(&format!("no {}; ", vswhere.display()));
+            looked.push_str(&format!("no {}", vswhere.display()));
         }
     }
-    let mut best = None;
-    let mut best_key = 0;
-    for root in [pf, pf86].iter().flatten() {
-        let vs = root.join("Microsoft Visual Studio");
-        let wanted = vs.join("<year>").join("<edition>").join("VC").join("Tools").join("MSVC");
-        looked.push_str(&format!("no {}; ", wanted.display()));
-        for year in entries(&vs) {
-            let key = match year.to_str().and_then(year_key) {
-                Some(key) if key > best_key => key,
-                _ => continue,
-            };
-            for edition in entries(&vs.join(&year)) {
-                let dir = vs.join(&year).join(edition);
-                if dir.join("VC").join("Tools").join("MSVC").is_dir() {
-                    best = Some(dir);
-                    best_key = key;
+    let mut best = (0, None);
+    scan(pf, &mut best, looked);
+    scan(pf86, &mut best, looked);
+    best.1
+}
+
+/// The newest install with the C++ tools under `root`'s
+/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`.
+fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut String) {
+    let vs = match root {
+        Some(root) => root.join("Microsoft Visual Studio"),
+        None => return,
+    };
+    let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
+    if !looked.is_empty() {
+        looked.push_str("; ");
+    }
+    looked.push_str(&format!("no {}", wanted.display()));
+    let years = match fs::read_dir(&vs) {
+        Ok(years) => years,
+        Err(_) => return,
+    };
+    for year in years {
+        let year = match year {
+            Ok(year) => year.path(),
+            Err(_) => continue,
+        };
+        let key = match year.file_name().and_then(OsStr::to_str) {
+            Some(name) => year_key(name),
+            None => 0,
+        };
+        if key <= best.0 {
+            continue;
+        }
+        if let Ok(editions) = fs::read_dir(&year) {
+            for edition in editions {
+                let dir = match edition {
+                    Ok(edition) => edition.path(),
+                    Err(_) => continue,
+                };
+                if under(&dir, VC_TOOLS).is_dir() {
+                    *best = (key, Some(dir));
                     break;
                 }
             }
         }
     }
-    looked.truncate(looked.trim_end_matches("; ").len());
-    best
 }
 
 /// The toolset the default file names, else the newest.
 fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
-    let build = install.join("VC").join("Auxiliary").join("Build");
-    if let Ok(text) = fs::read_to_string(build.join("Microsoft.VCToolsVersion.default.txt")) {
-        let version = text.trim_start_matches('\u{feff}').trim();
+    let default = under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
+    if let Ok(text) = fs::read_to_string(default) {
+        let version = text.trim();
         if !version.is_empty() && msvc.join(version).is_dir() {
             return Some(msvc.join(version));
         }
     }
-    newest(msvc, "include", version_key).map(|version| msvc.join(version))
+    newest(msvc, "include")
 }
 
-/// The folder in `dir` with the highest key that holds `needs`.
-fn newest(dir: &Path, needs: &str, key_of: fn(&str) -> Option<u64>) -> Option<OsString> {
-    let mut best = None;
-    let mut best_key = 0;
-    for name in entries(dir) {
-        match name.to_str().and_then(key_of) {
-            Some(key) if key >= best_key && dir.join(&name).join(needs).exists() => {
-                best_key = key;
-                best = Some(name);
-            }
-            _ => {}
-        }
-    }
-    best
-}
-
-/// The names in a folder; none where it cannot be read.
-fn entries(dir: &Path) -> Vec<OsString> {
-    let mut names = Vec::new();
+/// The folder in `dir` named by the highest version that holds `needs`.
+fn newest(dir: &Path, needs: &str) -> Option<PathBuf> {
+    let mut best = (0, None);
     if let Ok(list) = fs::read_dir(dir) {
-        for entry in list.flatten() {
-            names.push(entry.file_name());
+        for entry in list {
+            let path = match entry {
+                Ok(entry) => entry.path(),
+                Err(_) => continue,
+            };
+            let key = match path.file_name().and_then(OsStr::to_str) {
+                Some(name) => version_key(name),
+                None => 0,
+            };
+            if key > best.0 && path.join(needs).exists() {
+                best = (key, Some(path));
+            }
         }
     }
-    names
+    best.1
 }
 
 /// A dotted version of up to four numbers as one number that orders as the
-/// versions do: `10.0.22621.0`, `14.38.33130`.
-pub fn version_key(text: &str) -> Option<u64> {
+/// versions do (`10.0.22621.0`, `14.38.33130`); 0 for any other name.
+pub fn version_key(text: &str) -> u64 {
     let mut key = 0u64;
-    let mut parts = 0;
+    let mut shift = 64;
     for part in text.split('.') {
-        parts += 1;
-        if parts > 4 {
-            return None;
+        match part.parse::<usize>() {
+            Ok(n) if n < 0x10000 && shift > 0 => {
+                shift -= 16;
+                key |= (n as u64) << shift;
+            }
+            _ => return 0,
         }
-        key |= u64::from(part.parse::<u16>().ok()?) << (64 - 16 * parts);
     }
-    Some(key)
+    key
 }
 
-/// The order of Visual Studio's folders: years 2017 to 2022, then the
-/// major version (`18` for Visual Studio 2026) from then on.
-pub fn year_key(name: &str) -> Option<u64> {
-    match name.parse::<u64>() {
-        Ok(year) if (2017..2100).contains(&year) => Some(year),
-        Ok(major) if (18..100).contains(&major) => Some(10_000 + major),
-        _ => None,
+/// The order of Visual Studio's folders: the years 2017, 2019 and 2022
+/// stand for versions 15 to 17, and from 18 on the folder is the version.
+pub fn year_key(name: &str) -> u64 {
+    let key = version_key(name);
+    if key & 0xffff_ffff_ffff != 0 {
+        return 0; // a dotted name
+    }
+    match key >> 48 {
+        2017 => 15,
+        2019 => 16,
+        2022 => 17,
+        major if major < 100 => major,
+        _ => 0,
     }
 }
 
 /// The path vswhere printed: its first line, in UTF-8 as `-utf8` asks.
 pub fn first_line(out: &[u8]) -> Option<PathBuf> {
-    let text = std::str::from_utf8(out).ok()?;
-    let line = text.lines().next()?.trim();
+    let line = match std::str::from_utf8(out) {
+        Ok(text) => text.lines().next().unwrap_or("").trim(),
+        Err(_) => return None,
+    };
     if line.is_empty() {
         return None;
     }
     Some(PathBuf::from(line))
+}
+
+/// Where the toolsets are in an install.
+const VC_TOOLS: &[&str] = &["VC", "Tools", "MSVC"];
+
+/// `dir` with `parts` below it.
+fn under(dir: &Path, parts: &[&str]) -> PathBuf {
+    let mut path = dir.to_path_buf();
+    for &part in parts {
+        path.push(part);
+    }
+    path
 }
 
 fn var(name: &str) -> Option<PathBuf> {
