@@ -309,12 +309,17 @@ fn find_msvc(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
             cxx.origin = String::from("found in Visual Studio");
             return Some((tools.include, tools.path));
         }
-        Err(msvc::Missing::Tools(looked)) => ("no C++ compiler found", looked),
-        Err(msvc::Missing::Sdk(looked)) => ("Visual Studio's C++ tools found, but no Windows SDK", looked),
+        Err(msvc::Missing::Tools(looked)) => (
+            "no C++ compiler found.\nIt looked for MSVC's cl.exe on PATH and in Visual Studio \
+             2017 or later with the C++ tools:",
+            looked,
+        ),
+        Err(msvc::Missing::Sdk(looked)) => {
+            ("Visual Studio's C++ tools found, but no Windows SDK.\nIt found", looked)
+        }
     };
     fail(&format!(
-        "{}.\n\
-         It looked for MSVC's cl.exe on PATH and in Visual Studio 2017 or later: {}.\n\
+        "{} {}.\n\
          Install Visual Studio's Build Tools with the \"Desktop development with C++\" workload \
          (it includes the Windows SDK), or set CXX to a C++17 compiler; the variables it reads, \
          first set wins: {}.",
@@ -643,14 +648,18 @@ fn compile_failed(
         // Its messages may not have been written, as on a full disk: run
         // it again with them kept here.
         let object = object(compiler, out_dir, unit);
-        let said = match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
-            Ok(output) => output.stderr,
-            Err(_) => Vec::new(),
+        let again = match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+            Ok(output) => format!(
+                "ended with {} and said:\n{}",
+                output.status,
+                String::from_utf8_lossy(&output.stderr).trim()
+            ),
+            Err(e) => format!("could not be run: {}", e),
         };
         message.push_str(", and its log ");
         message.push_str(&log.to_string_lossy());
-        message.push_str(" is empty. Compiled again, it said:\n");
-        message.push_str(String::from_utf8_lossy(&said).trim());
+        message.push_str(" is empty. Compiled again, it ");
+        message.push_str(again.trim_end());
     }
     fail(&message);
 }

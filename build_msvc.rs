@@ -96,7 +96,11 @@ pub fn find_in(
         Some(version) => version,
         None => {
             let wanted = under(&headers, &["<version>", "ucrt"]);
-            return Err(Missing::Sdk(format!("{}, but no {}", toolset.display(), wanted.display())));
+            return Err(Missing::Sdk(format!(
+                "{}, but no {}",
+                toolset.display(),
+                wanted.display()
+            )));
         }
     };
     let mut include = OsString::from(toolset.join("include"));
@@ -153,6 +157,9 @@ fn installation(
     let mut best = (0, None);
     scan(pf, &mut best, looked);
     scan(pf86, &mut best, looked);
+    if looked.is_empty() {
+        looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
+    }
     best.1
 }
 
@@ -201,7 +208,8 @@ fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut Str
 
 /// The toolset the default file names, else the newest.
 fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
-    let default = under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
+    let default =
+        under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
     if let Ok(text) = fs::read_to_string(default) {
         let version = text.trim();
         if !version.is_empty() && msvc.join(version).is_dir() {
