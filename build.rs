@@ -659,7 +659,7 @@ fn compile_failed(
         message.push_str(", and its log ");
         message.push_str(&log.to_string_lossy());
         message.push_str(" is empty. Compiled again, it ");
-        message.push_str(again.trim_end());
+        message.push_str(&again);
     }
     fail(&message);
 }
@@ -672,7 +672,7 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
         status,
         source.display()
     );
-    if signal(&status) == Some(9) {
+    if let Some(9) = signal(&status) {
         text.push_str(
             "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
              Fewer jobs use less, one unit compiles per job (cargo build -j1).",
