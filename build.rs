@@ -7,13 +7,15 @@
 //! macro runs in the compiler, so cargo gives this script the host triple as
 //! `TARGET` even in a cross build: `HOST_CXX` then names the compiler and a
 //! `TARGET_CXX` or `CXX_<cross triple>` meant for the target is not read.
+//! With no CXX, the GNU family takes the first of `c++`, `g++`, `clang++`
+//! on `PATH`; MSVC's `cl` is taken from `PATH`, else found where Visual
+//! Studio installed it (build_msvc.rs).
 //!
 //! The sources compile at `-O1` (`-O2` runs the core a tenth faster for
 //! more compile time in every clean build), in one unit per job free when
-//! this script starts, at most four for every seven sources (past that a
-//! unit no longer shortens the longest, which the largest sources bound,
-//! and only adds its own start-up and headers), all side by side: one on the token this script holds and one more per token cargo's
-//! jobserver hands out without waiting (`NUM_JOBS` outside cargo). So the
+//! this script starts, up to `unit_cap`, all side by side: one on the token
+//! this script holds and one more per token cargo's jobserver hands out
+//! without waiting (build_jobserver.rs; `NUM_JOBS` outside cargo). So the
 //! build never runs more compilers than cargo allows; built alone, the core
 //! gets every job cargo has, and in a build where other crates compile it
 //! takes the few that are free rather than spend CPU on more units that
@@ -27,29 +29,52 @@
 //! collected in one `String` and written once. Small types of its own and
 //! `format!` in the failure reports cost little.
 
+// `telvane_msvc_discovery`: set by scripts/build-matrix only, to test the
+// MSVC discovery on a host other than Windows.
+#![allow(unknown_lints, unexpected_cfgs)]
+
+#[path = "build_jobserver.rs"]
+mod jobserver;
+#[cfg(any(windows, telvane_msvc_discovery))]
+#[path = "build_msvc.rs"]
+mod msvc;
+
+use jobserver::{Jobs, Permit};
 use std::env;
+use std::ffi::OsString;
 use std::fs::{self, File};
-use std::io::{self, Read, Write};
+use std::io::{self, Write};
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Stdio};
+use std::process::{Child, Command, ExitStatus, Stdio};
 
 fn main() {
     let mut build = Build::from_env();
     let sources = find_sources(&mut build);
     let compiler = Compiler::find(&mut build);
     let jobs = Jobs::from_env();
-    // One unit per job free now, at most four for every seven sources.
-    let permits = jobs.free((sources.len() * 4 + 6) / 7);
+    let permits = jobs.free(unit_cap(sources.len()));
     let units = plan_units(&sources, permits.len(), &build.out_dir);
     let objects = match compile(&compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
-        Err(Failure::NoCompiler(e)) => no_compiler(&compiler.shown, e, &build),
-        Err(Failure::Units(failed)) => compile_failed(&compiler, &failed, &units, &build.out_dir),
+        Err(Failure::NoCompiler(e)) => no_compiler(&compiler, e, &build),
+        Err(Failure::Units(failed, killed)) => {
+            compile_failed(&compiler, &failed, killed, &units, &build.out_dir)
+        }
     };
-    archive(&mut build, &objects);
+    archive(&mut build, &compiler, &objects);
     link_runtime(&mut build);
     build.finish();
 }
+
+/// The most units for `sources` sources: four for every seven. Past that a
+/// unit no longer shortens the longest, which the largest sources bound,
+/// and only adds its own start-up and headers.
+fn unit_cap(sources: usize) -> usize {
+    (sources * 4 + 6) / 7
+}
+
+/// How many variables may set a setting: see `Build::candidate`.
+const CANDIDATES: usize = 4;
 
 /// What cargo tells this script, and the lines for cargo, written once at
 /// the end.
@@ -67,16 +92,13 @@ struct Build {
 impl Build {
     fn from_env() -> Build {
         let target = env::var("TARGET").unwrap_or_default();
-        let kind = match env::var("HOST") {
-            Ok(host) if host != target => "TARGET",
-            _ => "HOST",
-        };
+        let host = env::var("HOST").unwrap_or_default();
         Build {
             manifest: PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap()),
             out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
             family: if target.ends_with("-msvc") { Family::Msvc } else { Family::Gnu },
+            kind: if !host.is_empty() && host != target { "TARGET" } else { "HOST" },
             target,
-            kind,
             lines: String::new(),
         }
     }
@@ -90,39 +112,34 @@ impl Build {
         self.lines.push('\n');
     }
 
-    /// The first set of `VAR_<triple>`, `VAR_<triple_with_underscores>`,
-    /// `HOST_VAR` (or `TARGET_VAR`), `VAR`; `default` when none is. Every
+    /// The `n`th of the variables that may set `var`, first set wins:
+    /// `VAR_<triple>`, `VAR_<triple_with_underscores>`, `HOST_VAR` (or
+    /// `TARGET_VAR`), `VAR`.
+    fn candidate(&self, var: &str, n: usize) -> String {
+        match n {
+            0 => format!("{}_{}", var, self.target),
+            1 => format!("{}_{}", var, swap(&self.target, '-', '_')),
+            2 => format!("{}_{}", self.kind, var),
+            _ => String::from(var),
+        }
+    }
+
+    /// The first set of the candidates; `default` when none is. Every
     /// variable read gets a rerun rule, and none is read past the one that
     /// is set.
     fn setting(&mut self, var: &str, default: &str) -> Setting {
-        for n in 0..4usize {
-            let mut name = String::new();
-            if n == 2 {
-                name.push_str(self.kind);
-                name.push('_');
-            }
-            name.push_str(var);
-            if n == 0 {
-                name.push('_');
-                name.push_str(&self.target);
-            } else if n == 1 {
-                name.push('_');
-                name.push_str(&swap(&self.target, '-', '_'));
-            }
+        for n in 0..CANDIDATES {
+            let name = self.candidate(var, n);
             self.line("rerun-if-env-changed", &name);
             match env::var(&name) {
                 Ok(value) if !value.trim().is_empty() => {
-                    name.insert_str(0, "from ");
-                    return Setting { value, origin: name };
+                    return Setting { value, origin: format!("from {}", name), set: true };
                 }
-                Err(env::VarError::NotUnicode(_)) => {
-                    name.push_str(" is not valid UTF-8");
-                    fail(&name)
-                }
+                Err(env::VarError::NotUnicode(_)) => fail(&format!("{} is not valid UTF-8", name)),
                 _ => {}
             }
         }
-        Setting { value: String::from(default), origin: String::from("the default") }
+        Setting { value: String::from(default), origin: String::from("the default"), set: false }
     }
 
     fn finish(self) {
@@ -137,6 +154,8 @@ impl Build {
 struct Setting {
     value: String,
     origin: String,
+    /// Whether a variable set it.
+    set: bool,
 }
 
 /// How a compiler and archiver are driven: as GCC and Clang are, or as
@@ -149,30 +168,35 @@ enum Family {
 
 /// What the families name differently.
 struct Names {
-    compiler: &'static str,
+    /// The compilers tried without CXX, first found on `PATH` wins.
+    compilers: &'static [&'static str],
     archiver: &'static str,
     /// This crate's flags, before the include folders and the user's.
     flags: &'static [&'static str],
     include: &'static str,
     object: &'static str,
+    /// Checks a source without writing an object.
+    syntax_only: &'static str,
 }
 
 impl Family {
     fn names(self) -> &'static Names {
         match self {
             Family::Gnu => &Names {
-                compiler: "c++",
+                compilers: &["c++", "g++", "clang++"],
                 archiver: "ar",
                 flags: &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"],
                 include: "-I",
                 object: ".o",
+                syntax_only: "-fsyntax-only",
             },
             Family::Msvc => &Names {
-                compiler: "cl",
+                compilers: &["cl"],
                 archiver: "lib",
                 flags: &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"],
                 include: "/I",
                 object: ".obj",
+                syntax_only: "/Zs",
             },
         }
     }
@@ -185,15 +209,45 @@ struct Compiler {
     family: Family,
     /// The compiler as messages name it: "`c++` (the default)".
     shown: String,
+    /// Whether it came from no variable.
+    default: bool,
     has_user_flags: bool,
+    /// `lib` where MSVC's compiler is, when there.
+    lib: Option<PathBuf>,
+    /// `INCLUDE` and `PATH` for MSVC's tools found on disk, set for their
+    /// processes only.
+    environment: Option<(OsString, OsString)>,
 }
 
 impl Compiler {
     fn find(build: &mut Build) -> Compiler {
         let family = build.family;
         let names = family.names();
-        let cxx = build.setting("CXX", names.compiler);
+        let mut cxx = build.setting("CXX", names.compilers[0]);
+        let mut found = cxx.set;
+        if !found {
+            // Minimal images and clang-only systems often have no `c++`.
+            for &program in names.compilers {
+                if on_path(program) {
+                    cxx.value = String::from(program);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        let mut environment = None;
+        if let (Family::Msvc, false) = (family, cxx.set) {
+            build.line("rerun-if-env-changed", "PATH");
+            build.line("rerun-if-env-changed", "INCLUDE");
+            if !found {
+                environment = find_msvc(build, &mut cxx);
+            }
+        }
         let mut words = split_words(&cxx.value);
+        let lib = match family {
+            Family::Msvc => lib_beside(&words[words.len() - 1]),
+            Family::Gnu => None,
+        };
         for &flag in names.flags {
             words.push(String::from(flag));
         }
@@ -206,23 +260,101 @@ impl Compiler {
         let has_user_flags = !user_flags.is_empty();
         words.append(&mut user_flags);
         let shown = format!("`{}` ({})", cxx.value.trim(), cxx.origin);
-        Compiler { words, family, shown, has_user_flags }
+        Compiler { words, family, shown, default: !cxx.set, has_user_flags, lib, environment }
     }
 
-    fn command(&self, source: &Path, object: &Path, stderr: Stdio) -> Command {
+    /// A compile of `source` to `object`, or without one, a check.
+    fn command(&self, source: &Path, object: Option<&Path>, stderr: Stdio) -> Command {
         let mut cmd = program(&self.words);
+        self.environment(&mut cmd);
         match self.family {
             Family::Gnu => {
-                cmd.arg(source).arg("-o").arg(object);
+                cmd.arg(source);
             }
             Family::Msvc => {
                 // Named by `/Tp`, a path starting with `/` (clang-cl on a
                 // Unix host) is a source, not an option.
-                cmd.arg(joined("/Tp", source).as_str()).arg(joined("/Fo", object).as_str());
+                cmd.arg(joined("/Tp", source).as_str());
             }
         }
+        match (self.family, object) {
+            (Family::Gnu, Some(object)) => cmd.arg("-o").arg(object),
+            (Family::Msvc, Some(object)) => cmd.arg(joined("/Fo", object).as_str()),
+            (_, None) => cmd.arg(self.family.names().syntax_only),
+        };
         cmd.stderr(stderr);
         cmd
+    }
+
+    /// What MSVC's tools found on disk need to run.
+    fn environment(&self, cmd: &mut Command) {
+        if let Some((include, path)) = &self.environment {
+            cmd.env("INCLUDE", include).env("PATH", path);
+        }
+    }
+}
+
+/// MSVC's compiler where Visual Studio put it, named in `cxx`, and the
+/// `INCLUDE` and `PATH` it needs. Only a Windows host builds for MSVC, so
+/// other hosts compile this only to test it.
+#[cfg(any(windows, telvane_msvc_discovery))]
+fn find_msvc(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString)> {
+    for &var in msvc::VARS {
+        build.line("rerun-if-env-changed", var);
+    }
+    let host = env::var("HOST").unwrap_or_default();
+    let (what, looked) = match msvc::find(&host, &build.target) {
+        Ok(tools) => {
+            cxx.value = tools.cl.to_string_lossy().into_owned();
+            cxx.origin = String::from("found in Visual Studio");
+            return Some((tools.include, tools.path));
+        }
+        Err(msvc::Missing::Tools(looked)) => (
+            "no C++ compiler found.\nIt looked for MSVC's cl.exe on PATH and in Visual Studio \
+             2017 or later with the C++ tools:",
+            looked,
+        ),
+        Err(msvc::Missing::Sdk(looked)) => {
+            ("Visual Studio's C++ tools found, but no Windows SDK.\nIt found", looked)
+        }
+    };
+    fail(&format!(
+        "{} {}.\n\
+         Install Visual Studio's Build Tools with the \"Desktop development with C++\" workload \
+         (it includes the Windows SDK), or set CXX to a C++17 compiler; the variables it reads, \
+         first set wins: {}.",
+        what,
+        looked,
+        listed(build, "CXX")
+    ))
+}
+
+#[cfg(not(any(windows, telvane_msvc_discovery)))]
+fn find_msvc(_build: &mut Build, _cxx: &mut Setting) -> Option<(OsString, OsString)> {
+    None
+}
+
+/// Whether `program` is in a folder of `PATH`.
+fn on_path(program: &str) -> bool {
+    let mut file = String::from(program);
+    file.push_str(env::consts::EXE_SUFFIX);
+    if let Some(path) = env::var_os("PATH") {
+        for dir in env::split_paths(&path) {
+            if dir.join(&file).is_file() {
+                return true;
+            }
+        }
+    }
+    false
+}
+
+/// `lib.exe` in the folder of `compiler`, if it names one.
+fn lib_beside(compiler: &str) -> Option<PathBuf> {
+    match Path::new(compiler).parent() {
+        Some(dir) if !dir.as_os_str().is_empty() && dir.join("lib.exe").is_file() => {
+            Some(dir.join("lib.exe"))
+        }
+        _ => None,
     }
 }
 
@@ -273,152 +405,31 @@ fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     sources
 }
 
-/// The jobs cargo grants: one on the token this script holds and one more
-/// per token taken from cargo's jobserver; `NUM_JOBS` outside cargo; one
-/// where cargo names a jobserver that cannot be opened.
-struct Jobs {
-    pool: Option<File>,
-    /// `NUM_JOBS`, or 1 where the jobserver named cannot be opened.
-    most: usize,
-}
-
-impl Jobs {
-    fn from_env() -> Jobs {
-        let makeflags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
-        let mut auth = None; // the last one counts
-        for word in makeflags.split(' ') {
-            if let Some(value) = word.strip_prefix("--jobserver-auth=") {
-                auth = Some(value);
-            } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
-                auth = Some(value);
-            }
-        }
-        let pool = match auth {
-            Some(auth) => open_jobserver(auth),
-            None => None,
-        };
-        let most = match (auth, &pool) {
-            (Some(_), None) => 1,
-            _ => match env::var("NUM_JOBS") {
-                Ok(jobs) => jobs.parse().unwrap_or(1),
-                Err(_) => 1,
-            },
-        };
-        Jobs { pool, most }
-    }
-
-    /// Leave for as many compilers as there are jobs free now, `wanted` at
-    /// most: the first on this script's own token, each other one on a
-    /// token the jobserver hands out without waiting. Tokens freed later go
-    /// to the other crates of the build.
-    fn free(&self, wanted: usize) -> Vec<Permit<'_>> {
-        let wanted = wanted.min(self.most);
-        let mut permits = Vec::new();
-        permits.push(Permit { pool: None, token: 0 });
-        while permits.len() < wanted {
-            let permit = match &self.pool {
-                Some(pool) => match take_token(pool) {
-                    Some(permit) => permit,
-                    None => break,
-                },
-                None => Permit { pool: None, token: 0 },
-            };
-            permits.push(permit);
-        }
-        permits
-    }
-}
-
-/// Leave to run one compiler. One that holds a token from cargo's
-/// jobserver hands it back, as the byte it was taken as, when dropped.
-struct Permit<'a> {
-    pool: Option<&'a File>,
-    token: u8,
-}
-
-impl Drop for Permit<'_> {
-    fn drop(&mut self) {
-        if let Some(mut pool) = self.pool {
-            // One byte to a pipe is written whole or not at all.
-            let _ = pool.write(&[self.token]);
-        }
-    }
-}
-
-fn take_token(mut pool: &File) -> Option<Permit<'_>> {
-    let mut byte = [0u8];
-    match pool.read(&mut byte) {
-        Ok(1) => Some(Permit { pool: Some(pool), token: byte[0] }),
-        _ => None,
-    }
-}
-
-/// Cargo's jobserver, opened anew without blocking, so that asking for a
-/// token never waits. `None` when it cannot be opened so.
-#[cfg(target_os = "linux")]
-fn open_jobserver(auth: &str) -> Option<File> {
-    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
-    let mut path = String::new();
-    match auth.strip_prefix("fifo:") {
-        Some(fifo) => path.push_str(fifo),
-        None => match auth.split(',').next().unwrap_or("").parse::<usize>() {
-            Ok(read_fd) => {
-                path.push_str("/proc/self/fd/");
-                path.push_str(&read_fd.to_string());
-            }
-            Err(_) => return None,
-        },
-    }
-    // O_NONBLOCK, which std does not name.
-    let nonblock = if cfg!(any(target_arch = "mips", target_arch = "mips64")) {
-        0o200
-    } else if cfg!(target_arch = "sparc64") {
-        0x4000
-    } else {
-        0o4000
-    };
-    let mut options = fs::OpenOptions::new();
-    options.read(true).write(true).custom_flags(nonblock);
-    let file = match options.open(Path::new(&path)) {
-        Ok(file) => file,
-        Err(_) => return None,
-    };
-    // A closed and reused descriptor could be any file: take a pipe only.
-    match file.metadata() {
-        Ok(m) if m.file_type().is_fifo() => Some(file),
-        _ => None,
-    }
-}
-
-#[cfg(not(target_os = "linux"))]
-fn open_jobserver(_auth: &str) -> Option<File> {
-    None
-}
-
 /// The sources dealt into `count` units. A unit of several sources is a
 /// generated file including them, so the headers are parsed and the
 /// compiler started once per unit. Largest first, each source goes to the
 /// unit with the fewest bytes so far, so the units take about equally long;
-/// with at most four units for every seven sources the largest sources get
-/// units of their own and the smaller ones share, finishing within the
-/// largest one's time.
+/// with the units capped below the sources the largest get units of their
+/// own and the smaller ones share, finishing within the largest one's time.
 fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
     let count = count.max(1);
-    // Sizes are kept one up, so that 0 marks a source already placed.
     let mut sizes = Vec::new();
     for source in sources {
         sizes.push(match fs::metadata(source) {
-            Ok(m) => m.len() as usize + 1,
-            Err(_) => 1,
+            Ok(m) => m.len() as usize,
+            Err(_) => 0,
         });
     }
     let mut load = vec![0; count]; // bytes per unit
     let mut order = Vec::new(); // the sources, largest first
-    let mut unit_of = vec![0; sources.len()];
+    let mut unit_of = vec![count; sources.len()]; // `count`: not placed yet
     for _ in 0..sources.len() {
         let mut largest = 0;
-        for i in 0..sizes.len() {
-            if sizes[i] > sizes[largest] {
+        while unit_of[largest] != count {
+            largest += 1;
+        }
+        for i in largest + 1..sizes.len() {
+            if unit_of[i] == count && sizes[i] > sizes[largest] {
                 largest = i;
             }
         }
@@ -428,8 +439,7 @@ fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf>
                 least = u;
             }
         }
-        load[least] += sizes[largest] - 1;
-        sizes[largest] = 0;
+        load[least] += sizes[largest];
         order.push(largest);
         unit_of[largest] = least;
     }
@@ -454,7 +464,7 @@ fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf>
         }
         let unit = out_dir.join(name("unit", u, ".cpp").as_str());
         if let Err(e) = fs::write(&unit, text) {
-            fail_on(&unit, e);
+            fail_write(&unit, e);
         }
         units.push(unit);
     }
@@ -484,7 +494,7 @@ fn compile(
     let mut spawn_error = None;
     for source in units {
         let unit = objects.len();
-        let object = out_dir.join(name("core", unit, compiler.family.names().object).as_str());
+        let object = object(compiler, out_dir, unit);
         // Failing here would keep the tokens of those running: without a
         // file the messages go straight to this script's own stderr.
         let stderr = match File::create(log(out_dir, unit)) {
@@ -493,7 +503,7 @@ fn compile(
         };
         // The units were planned one per permit.
         let permit = permits.pop();
-        match compiler.command(source, &object, stderr).spawn() {
+        match compiler.command(source, Some(&object), stderr).spawn() {
             Ok(child) => running.push(Running { child, unit, _permit: permit }),
             Err(e) => {
                 spawn_error = Some(e);
@@ -504,23 +514,30 @@ fn compile(
     }
     drop(permits); // any a failed start left unused: back before waiting
     let mut failed = Vec::new();
+    let mut killed = None;
     while !running.is_empty() {
         let mut i = 0;
         while i < running.len() {
-            let success = match running[i].child.try_wait() {
+            let status = match running[i].child.try_wait() {
                 Ok(None) => {
                     i += 1;
                     continue;
                 }
-                Ok(Some(status)) => status.success(),
-                Err(_) => false,
+                Ok(Some(status)) => Some(status),
+                Err(_) => None,
             };
             // Dropped here, it hands its token back.
             let unit = running.swap_remove(i).unit;
-            if success {
-                show_log(out_dir, unit);
-            } else {
-                failed.push(unit);
+            match status {
+                Some(status) if status.success() => show_log(out_dir, unit),
+                _ => {
+                    failed.push(unit);
+                    if let (None, Some(status)) = (killed, status) {
+                        if signal(&status).is_some() {
+                            killed = Some((unit, status));
+                        }
+                    }
+                }
             }
         }
         if !running.is_empty() {
@@ -531,7 +548,7 @@ fn compile(
         return Err(Failure::NoCompiler(e));
     }
     if !failed.is_empty() {
-        return Err(Failure::Units(failed));
+        return Err(Failure::Units(failed, killed));
     }
     Ok(objects)
 }
@@ -540,18 +557,21 @@ fn compile(
 enum Failure {
     /// The compiler could not be started.
     NoCompiler(io::Error),
-    /// These units did not compile.
-    Units(Vec<usize>),
+    /// These units did not compile; the first one whose compiler a signal
+    /// ended, and the signal.
+    Units(Vec<usize>, Option<(usize, ExitStatus)>),
 }
 
 /// No compiler ran: say what was tried and how to get one.
 #[cold]
-fn no_compiler(shown: &str, e: io::Error, build: &Build) -> ! {
+fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
     if e.kind() != io::ErrorKind::NotFound {
-        fail(&format!("cannot run the C++ compiler {}: {}", shown, e));
+        fail(&format!("cannot run the C++ compiler {}: {}", compiler.shown, e));
     }
-    let target = &build.target;
-    let vars = format!("CXX_{}, CXX_{}, {}_CXX, CXX", target, swap(target, '-', '_'), build.kind);
+    let tried = match (compiler.default, build.family) {
+        (true, Family::Gnu) => String::from("`c++`, `g++` and `clang++` (the defaults)"),
+        _ => compiler.shown.clone(),
+    };
     fail(&format!(
         "no C++ compiler found.\n\
          This crate compiles a small C++17 core in its build script. It tried {} \
@@ -562,32 +582,46 @@ fn no_compiler(shown: &str, e: io::Error, build: &Build) -> ! {
          \x20   Fedora:          dnf install gcc-c++\n\
          \x20   Alpine:          apk add g++\n\
          \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
-         \x20   Windows:         Visual Studio Build Tools with the C++ workload; run cargo \
-         from a Developer Command Prompt, where cl.exe is on PATH\n\
+         \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
+         workload; the build finds cl.exe in it\n\
          or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
-        shown, vars
+        tried,
+        listed(build, "CXX")
     ));
 }
 
-/// A unit failed. Probe: is it the compiler (not C++, not C++17, or flags
-/// that make it so) or the source? Only here, so success pays nothing for
-/// it.
+/// A unit failed. A signal that ended a compiler is reported as that. Else
+/// a check tells the compiler (not C++, not C++17, or flags that make it
+/// so) from the source: only here, so success pays nothing for it.
 #[cold]
-fn compile_failed(compiler: &Compiler, failed: &[usize], units: &[PathBuf], out_dir: &Path) -> ! {
+fn compile_failed(
+    compiler: &Compiler,
+    failed: &[usize],
+    killed: Option<(usize, ExitStatus)>,
+    units: &[PathBuf],
+    out_dir: &Path,
+) -> ! {
+    if let Some((unit, status)) = killed {
+        fail(&killed_by(compiler, &units[unit], status));
+    }
     let probe = out_dir.join("probe.cpp");
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
                 #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
                 #error not C++17\n#endif\n";
-    let _ = fs::write(&probe, text);
-    let checked = compiler.command(&probe, &out_dir.join("probe.o"), Stdio::piped()).output();
-    if let Ok(output) = checked {
-        if !output.status.success() {
+    if let Err(e) = fs::write(&probe, text) {
+        fail_write(&probe, e);
+    }
+    // The check writes no object, so only the compiler's own error fails it.
+    if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
+        if signal(&output.status).is_some() {
+            fail(&killed_by(compiler, &probe, output.status));
+        }
+        if output.status.code().unwrap_or(0) != 0 {
             let with_flags = compiler.has_user_flags;
             fail(&format!(
                 "the C++ compiler {} does not compile C++17{}.\n\
                  This crate compiles a small C++17 core. A five-line check failed:\n{}\n\
-                 Set CXX to a C++17 compiler (GCC 7, Clang 5, Visual Studio 2017 15.7 or newer), \
-                 not a C compiler.{}",
+                 Set CXX to a C++17 compiler, not a C compiler.{}",
                 compiler.shown,
                 if with_flags { " with the flags in CXXFLAGS" } else { "" },
                 String::from_utf8_lossy(&output.stderr).trim(),
@@ -602,32 +636,96 @@ fn compile_failed(compiler: &Compiler, failed: &[usize], units: &[PathBuf], out_
     for &unit in failed {
         show_log(out_dir, unit);
     }
-    fail(&format!("{} failed on {}", compiler.shown, units[failed[0]].display()));
+    let unit = failed[0];
+    let mut message = format!("{} failed on {}", compiler.shown, units[unit].display());
+    let log = log(out_dir, unit);
+    let empty = match fs::metadata(&log) {
+        Ok(m) => m.len() == 0,
+        Err(_) => true,
+    };
+    if empty {
+        // Its messages may not have been written, as on a full disk: run
+        // it again with them kept here.
+        let object = object(compiler, out_dir, unit);
+        let again = match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+            Ok(output) => format!(
+                "ended with {} and said:\n{}",
+                output.status,
+                String::from_utf8_lossy(&output.stderr).trim()
+            ),
+            Err(e) => format!("could not be run: {}", e),
+        };
+        message.push_str(", and its log ");
+        message.push_str(&log.to_string_lossy());
+        message.push_str(" is empty. Compiled again, it ");
+        message.push_str(&again);
+    }
+    fail(&message);
+}
+
+/// A compiler ended by a signal, and for SIGKILL what sends it.
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
+    let mut text = format!(
+        "the C++ compiler {} was ended by a signal ({}) while compiling {}.",
+        compiler.shown,
+        status,
+        source.display()
+    );
+    if let Some(9) = signal(&status) {
+        text.push_str(
+            "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
+             Fewer jobs use less, one unit compiles per job (cargo build -j1).",
+        );
+    }
+    text
+}
+
+/// The signal that ended a process, if one did.
+#[cfg(unix)]
+fn signal(status: &ExitStatus) -> Option<i32> {
+    std::os::unix::process::ExitStatusExt::signal(status)
+}
+
+#[cfg(not(unix))]
+fn signal(_status: &ExitStatus) -> Option<i32> {
+    None
 }
 
 /// Archives the objects into the static library cargo is told to link.
-fn archive(build: &mut Build, objects: &[PathBuf]) {
-    let ar = build.setting("AR", build.family.names().archiver);
+fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
+    let names = build.family.names();
+    let mut ar = build.setting("AR", names.archiver);
+    if let (false, Some(lib)) = (ar.set, &compiler.lib) {
+        ar.value = lib.to_string_lossy().into_owned();
+        ar.origin = String::from("beside the compiler");
+    }
     let mut cmd = program(&split_words(&ar.value));
-    match build.family {
+    compiler.environment(&mut cmd);
+    let lib = match build.family {
         Family::Gnu => {
             let lib = build.out_dir.join("libtelvane_core.a");
             let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
             cmd.arg("crs").arg(&lib);
+            lib
         }
         Family::Msvc => {
-            let lib = joined("/OUT:", &build.out_dir.join("telvane_core.lib"));
-            cmd.arg("/nologo").arg(lib.as_str());
+            let lib = build.out_dir.join("telvane_core.lib");
+            cmd.arg("/nologo").arg(joined("/OUT:", &lib).as_str());
+            lib
         }
-    }
+    };
     for object in objects {
         cmd.arg(object);
     }
     match cmd.status() {
         Ok(status) if status.success() => {}
-        Ok(status) => {
-            fail(&format!("the archiver `{}` ({}) failed: {}", ar.value, ar.origin, status))
-        }
+        Ok(status) => fail(&format!(
+            "the archiver `{}` ({}) failed making {}: {}",
+            ar.value,
+            ar.origin,
+            lib.display(),
+            status
+        )),
         Err(e) => fail(&format!("cannot run the archiver `{}` ({}): {}", ar.value, ar.origin, e)),
     }
     let search = format!("native={}", build.out_dir.display());
@@ -666,6 +764,21 @@ fn fail_on(path: &Path, e: io::Error) -> ! {
     fail(&format!("{}: {}", path.display(), e))
 }
 
+/// A failed write, with the folder, where a full or read-only disk shows.
+fn fail_write(path: &Path, e: io::Error) -> ! {
+    fail(&format!("cannot write {}: {}", path.display(), e))
+}
+
+/// The variables of a setting as messages list them.
+fn listed(build: &Build, var: &str) -> String {
+    let mut text = build.candidate(var, 0);
+    for n in 1..CANDIDATES {
+        text.push_str(", ");
+        text.push_str(&build.candidate(var, n));
+    }
+    text
+}
+
 /// An option with a path joined to it, as in `/Fo<object>`.
 fn joined(option: &str, path: &Path) -> String {
     let mut text = String::from(option);
@@ -687,6 +800,10 @@ fn name(stem: &str, n: usize, suffix: &str) -> String {
     name.push_str(&n.to_string());
     name.push_str(suffix);
     name
+}
+
+fn object(compiler: &Compiler, out_dir: &Path, unit: usize) -> PathBuf {
+    out_dir.join(name("core", unit, compiler.family.names().object).as_str())
 }
 
 fn log(out_dir: &Path, unit: usize) -> PathBuf {

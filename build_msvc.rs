@@ -1,0 +1,305 @@
+//! Finds MSVC's compiler and archiver, and the include folders `cl` needs,
+//! where the terminal has no developer prompt's `PATH` and `INCLUDE`, as
+//! rustc finds its linker: Visual Studio 2017 or later through
+//! `vswhere.exe` at its fixed place, else in the default folders; in it the
+//! default toolset and its tools for this host and target; and the newest
+//! Windows SDK that has the C runtime's headers. It is path logic only, so
+//! it runs the same on any host.
+
+use std::env;
+use std::ffi::{OsStr, OsString};
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+
+/// Every variable read here, for cargo to rerun the script on.
+pub const VARS: &[&str] =
+    &["ProgramFiles(x86)", "ProgramFiles", "WindowsSdkDir", "UniversalCRTSdkDir"];
+
+/// The SDK's include folders `cl` needs, after the toolset's.
+const SDK_PARTS: &[&str] = &["ucrt", "um", "shared"];
+
+/// vswhere's arguments after `-requires <component>`: the newest
+/// install's folder, printed in UTF-8.
+const VSWHERE_ARGS: &[&str] = &["-property", "installationPath", "-utf8"];
+
+/// MSVC's compiler found on disk, `lib` beside it.
+pub struct Tools {
+    pub cl: PathBuf,
+    /// `INCLUDE` for them: the toolset's headers, then the SDK's.
+    pub include: OsString,
+    /// `PATH` for them, their own folder first, for their DLLs.
+    pub path: OsString,
+}
+
+/// Why the tools were not found, with what was looked for where.
+pub enum Missing {
+    /// No Visual Studio with the C++ tools for this host and target.
+    Tools(String),
+    /// Visual Studio's C++ tools, but no Windows SDK.
+    Sdk(String),
+}
+
+/// The tools for `host` building for `target`, from the variables of the
+/// environment.
+pub fn find(host: &str, target: &str) -> Result<Tools, Missing> {
+    let sdk = match var(VARS[2]) {
+        Some(dir) => Some(dir),
+        None => var(VARS[3]),
+    };
+    let mut tools =
+        find_in(host, target, var(VARS[0]).as_deref(), var(VARS[1]).as_deref(), sdk.as_deref())?;
+    if let Some(rest) = env::var_os("PATH") {
+        tools.path.push(if cfg!(windows) { ";" } else { ":" });
+        tools.path.push(rest);
+    }
+    Ok(tools)
+}
+
+/// The tools under `ProgramFiles(x86)` and `ProgramFiles`, with the SDK
+/// at `sdk` when given.
+pub fn find_in(
+    host: &str,
+    target: &str,
+    pf86: Option<&Path>,
+    pf: Option<&Path>,
+    sdk: Option<&Path>,
+) -> Result<Tools, Missing> {
+    let (host_arch, target_arch) = match (arch(host), arch(target)) {
+        (Some(h), Some(t)) => (h, t),
+        _ => return Err(Missing::Tools(format!("MSVC has no tools for {} on {}", target, host))),
+    };
+    let mut looked = String::new();
+    let install = match installation(pf86, pf, target_arch, &mut looked) {
+        Some(install) => install,
+        None => return Err(Missing::Tools(looked)),
+    };
+    let msvc = under(&install, VC_TOOLS);
+    let toolset = match toolset(&install, &msvc) {
+        Some(toolset) => toolset,
+        None => return Err(Missing::Tools(format!("{}: no toolset", msvc.display()))),
+    };
+    let mut host_dir = String::from("Host");
+    host_dir.push_str(host_arch);
+    let bin = under(&toolset, &["bin", &host_dir, target_arch]);
+    let cl = bin.join("cl.exe");
+    if !cl.is_file() {
+        return Err(Missing::Tools(format!("no {}", cl.display())));
+    }
+    let kits = match (sdk, pf86) {
+        (Some(sdk), _) => sdk.to_path_buf(),
+        (None, Some(pf86)) => under(pf86, &["Windows Kits", "10"]),
+        (None, None) => PathBuf::from("Windows Kits"),
+    };
+    let headers = kits.join("Include");
+    let sdk_headers = match newest(&headers, "ucrt") {
+        Some(version) => version,
+        None => {
+            let wanted = under(&headers, &["<version>", "ucrt"]);
+            return Err(Missing::Sdk(format!(
+                "{}, but no {}",
+                toolset.display(),
+                wanted.display()
+            )));
+        }
+    };
+    let mut include = OsString::from(toolset.join("include"));
+    for &part in SDK_PARTS {
+        include.push(";"); // cl's separator on every host
+        include.push(sdk_headers.join(part));
+    }
+    Ok(Tools { path: OsString::from(bin), cl, include })
+}
+
+/// The folder names of a triple's architecture: `x64`, `x86`, `arm64`.
+pub fn arch(triple: &str) -> Option<&'static str> {
+    match triple.split('-').next().unwrap_or("") {
+        "x86_64" => Some("x64"),
+        "i686" | "i586" => Some("x86"),
+        "aarch64" => Some("arm64"),
+        _ => None,
+    }
+}
+
+/// The newest Visual Studio with the C++ tools for `target_arch`: the one
+/// vswhere names, else the newest in the default folders.
+fn installation(
+    pf86: Option<&Path>,
+    pf: Option<&Path>,
+    target_arch: &str,
+    looked: &mut String,
+) -> Option<PathBuf> {
+    let component = if target_arch == "arm64" {
+        "Microsoft.VisualStudio.Component.VC.Tools.ARM64"
+    } else {
+        "Microsoft.VisualStudio.Component.VC.Tools.x86.x64"
+    };
+    if let Some(pf86) = pf86 {
+        let vswhere = under(pf86, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
+        if vswhere.is_file() {
+            let mut cmd = Command::new(&vswhere);
+            cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
+            for &arg in VSWHERE_ARGS {
+                cmd.arg(arg);
+            }
+            if let Ok(out) = cmd.output() {
+                if let Some(dir) = first_line(&out.stdout) {
+                    if dir.is_dir() {
+                        return Some(dir);
+                    }
+                }
+            }
+            looked.push_str(&format!("{} named none with {}", vswhere.display(), component));
+        } else {
+            looked.push_str(&format!("no {}", vswhere.display()));
+        }
+    }
+    let mut best = (0, None);
+    scan(pf, &mut best, looked);
+    scan(pf86, &mut best, looked);
+    if looked.is_empty() {
+        looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
+    }
+    best.1
+}
+
+/// The newest install with the C++ tools under `root`'s
+/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`.
+fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut String) {
+    let vs = match root {
+        Some(root) => root.join("Microsoft Visual Studio"),
+        None => return,
+    };
+    let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
+    if !looked.is_empty() {
+        looked.push_str("; ");
+    }
+    looked.push_str(&format!("no {}", wanted.display()));
+    let years = match fs::read_dir(&vs) {
+        Ok(years) => years,
+        Err(_) => return,
+    };
+    for year in years {
+        let year = match year {
+            Ok(year) => year.path(),
+            Err(_) => continue,
+        };
+        let key = match year.file_name().and_then(OsStr::to_str) {
+            Some(name) => year_key(name),
+            None => 0,
+        };
+        if key <= best.0 {
+            continue;
+        }
+        if let Ok(editions) = fs::read_dir(&year) {
+            for edition in editions {
+                let dir = match edition {
+                    Ok(edition) => edition.path(),
+                    Err(_) => continue,
+                };
+                if under(&dir, VC_TOOLS).is_dir() {
+                    *best = (key, Some(dir));
+                    break;
+                }
+            }
+        }
+    }
+}
+
+/// The toolset the default file names, else the newest.
+fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
+    let default =
+        under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
+    if let Ok(text) = fs::read_to_string(default) {
+        let version = text.trim();
+        if !version.is_empty() && msvc.join(version).is_dir() {
+            return Some(msvc.join(version));
+        }
+    }
+    newest(msvc, "include")
+}
+
+/// The folder in `dir` named by the highest version that holds `needs`.
+fn newest(dir: &Path, needs: &str) -> Option<PathBuf> {
+    let mut best = (0, None);
+    if let Ok(list) = fs::read_dir(dir) {
+        for entry in list {
+            let path = match entry {
+                Ok(entry) => entry.path(),
+                Err(_) => continue,
+            };
+            let key = match path.file_name().and_then(OsStr::to_str) {
+                Some(name) => version_key(name),
+                None => 0,
+            };
+            if key > best.0 && path.join(needs).exists() {
+                best = (key, Some(path));
+            }
+        }
+    }
+    best.1
+}
+
+/// A dotted version of up to four numbers as one number that orders as the
+/// versions do (`10.0.22621.0`, `14.38.33130`); 0 for any other name.
+pub fn version_key(text: &str) -> u64 {
+    let mut key = 0u64;
+    let mut shift = 64;
+    for part in text.split('.') {
+        match part.parse::<usize>() {
+            Ok(n) if n < 0x10000 && shift > 0 => {
+                shift -= 16;
+                key |= (n as u64) << shift;
+            }
+            _ => return 0,
+        }
+    }
+    key
+}
+
+/// The order of Visual Studio's folders: the years 2017, 2019 and 2022
+/// stand for versions 15 to 17, and from 18 on the folder is the version.
+pub fn year_key(name: &str) -> u64 {
+    let key = version_key(name);
+    if key & 0xffff_ffff_ffff != 0 {
+        return 0; // a dotted name
+    }
+    match key >> 48 {
+        2017 => 15,
+        2019 => 16,
+        2022 => 17,
+        major if major < 100 => major,
+        _ => 0,
+    }
+}
+
+/// The path vswhere printed: its first line, in UTF-8 as `-utf8` asks.
+pub fn first_line(out: &[u8]) -> Option<PathBuf> {
+    let line = match std::str::from_utf8(out) {
+        Ok(text) => text.lines().next().unwrap_or("").trim(),
+        Err(_) => return None,
+    };
+    if line.is_empty() {
+        return None;
+    }
+    Some(PathBuf::from(line))
+}
+
+/// Where the toolsets are in an install.
+const VC_TOOLS: &[&str] = &["VC", "Tools", "MSVC"];
+
+/// `dir` with `parts` below it.
+fn under(dir: &Path, parts: &[&str]) -> PathBuf {
+    let mut path = dir.to_path_buf();
+    for &part in parts {
+        path.push(part);
+    }
+    path
+}
+
+fn var(name: &str) -> Option<PathBuf> {
+    match env::var_os(name) {
+        Some(value) if !value.is_empty() => Some(PathBuf::from(value)),
+        _ => None,
+    }
+}
