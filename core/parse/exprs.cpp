@@ -87,7 +87,7 @@ enum class PatternEnd : uint8_t { Let, For };
     /* Literals. */                                                            \
     TELVANE_OPERAND_WORD(True, "true")                                         \
     TELVANE_OPERAND_WORD(False, "false")                                       \
-    /* `builtin # offset_of(..)`; a name otherwise. */                        \
+    /* `builtin # offset_of(..)`; a name otherwise. */                         \
     TELVANE_OPERAND_WORD(Builtin, "builtin")
 
 enum class OperandWord : uint8_t {

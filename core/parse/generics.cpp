@@ -91,8 +91,7 @@ void Parser::predicate() {
     }
     if (!bounded_lifetime) {
         type(TypeContext::Bounds);
-        bool lone_lifetime =
-            in_.is_punct(first, '\'') && peek() == first + 2;
+        bool lone_lifetime = in_.is_punct(first, '\'') && peek() == first + 2;
         if (!lone_lifetime && equals()) {
             type(TypeContext::Bounds);
             return;

@@ -17,8 +17,8 @@ namespace telvane::parsing {
 
 // Where a type stands, which decides what may follow it as its own.
 enum class TypeContext : uint8_t {
-    // A type, or bounds joined by `+`: a field's type (`dyn A + Send`), a
-    // parameter's bounds, a where clause's predicate.
+    // A type, or bounds joined by `+`: a field's type (`dyn A + Send`), the
+    // type a where predicate bounds (`dyn A + B: C`).
     Bounds,
     // Bounds after a `:`, a parameter's or a predicate's: as Bounds, and
     // the first may be negative (`T: !Tr`).

@@ -139,11 +139,10 @@ bool TypeWalker::negated_at(TokenIndex i) const {
 
 // Whether the token at i, right after `dyn`, can begin a bound (a path,
 // lifetime, `?`, `~`, `(`, `for<..>`, a negative bound or a macro
-// fragment). When it
-// cannot, `dyn` is a 2015-edition type of that name, or one with no
-// bounds (`<dyn as Tr>::X`, refused after parsing). `::` and `<` are
-// taken as continuing such a path: stepping over `dyn ::a::Tr` as a
-// path or as a bound covers the same tokens.
+// fragment). When it cannot, `dyn` is a 2015-edition type of that name,
+// or one with no bounds (`<dyn as Tr>::X`, refused after parsing). `::`
+// and `<` are taken as continuing such a path: stepping over
+// `dyn ::a::Tr` as a path or as a bound covers the same tokens.
 bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
     if (i >= end_)
         return false;

@@ -237,7 +237,8 @@ const char *const kSameWithout[][2] = {
      "struct S { a: &u8, b: Vec<&mut u8> }"},
     {"struct S { a: safe fn(), b: safe extern \"C\" fn() }",
      "struct S { a: fn(), b: extern \"C\" fn() }"},
-    {"struct S<T> where T::Item == u8, T = u8 { a: T }", "struct S<T> { a: T }"},
+    {"struct S<T> where T::Item == u8, T = u8 { a: T }",
+     "struct S<T> { a: T }"},
 };
 
 TEST(GrammarForms, AcceptedAsTheCompilerDoes) {

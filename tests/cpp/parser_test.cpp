@@ -281,13 +281,15 @@ struct BadCase {
 
 const BadCase kBad[] = {
     {"fn f() {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `fn`"},
-    {"trait T {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `trait`"},
+    {"trait T {}", "`#`, `pub`, `struct`, `enum` or `union`",
+     "keyword `trait`"},
     {"impl S {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `impl`"},
     {"mod m {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `mod`"},
     {"use a::b;", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `use`"},
     {"m!(x);", "`#`, `pub`, `struct`, `enum` or `union`", "identifier `m`"},
     {"", "`#`, `pub`, `struct`, `enum` or `union`", "end of input"},
-    {"union { a: u8 }", "`#`, `pub`, `struct`, `enum` or `union`", "identifier `union`"},
+    {"union { a: u8 }", "`#`, `pub`, `struct`, `enum` or `union`",
+     "identifier `union`"},
     {"struct S {};", "end of input", "`;`"},
     {"struct S; struct T;", "end of input", "keyword `struct`"},
     {"struct {}", "type name", "`{`"},
