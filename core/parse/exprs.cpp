@@ -166,8 +166,13 @@ private:
     }
     bool operator_token();
     bool can_begin_operand() const;
+    // A head's body: a `{` where the head may end, not one inside a macro
+    // fragment, which is a whole operand (`..$e`).
+    bool body_follows() const {
+        return restricted() && group(TELVANE_BRACE) && fragment() == kNoToken;
+    }
     bool range_end_follows() const {
-        return can_begin_operand() && !(restricted() && group(TELVANE_BRACE));
+        return can_begin_operand() && !body_follows();
     }
     bool closure_or_block_follows(TokenIndex i) const;
     bool let_equals() const;
@@ -378,8 +383,7 @@ ExprState ExprWalker::path() {
 // none. In a head `{` after `break` is the head's body, while `return`
 // takes it as a block.
 ExprState ExprWalker::jump_operand(bool is_break) {
-    if (!can_begin_operand() ||
-        (is_break && restricted() && group(TELVANE_BRACE)))
+    if (!can_begin_operand() || (is_break && body_follows()))
         return ExprState::AfterOperand;
     if (restricted())
         open_.push(ExprFrame::Plain);

@@ -136,8 +136,8 @@ TokenRange Parser::visibility() {
     if (check("pub")) {
         bump();
         // Not an alternative of its own: a `(` here may be a tuple
-        // field's type.
-        if (group(TELVANE_PAREN)) {
+        // field's type, as it always is inside a macro fragment.
+        if (group(TELVANE_PAREN) && fragment() == kNoToken) {
             TokenIndex open = peek();
             TokenIndex first = open + 1;
             TokenIndex close = in_.partner(open);

@@ -326,6 +326,10 @@ TypeState TypeWalker::start_word(Text w) {
         consume(w); // a const argument, as a literal is
         return TypeState::After;
     }
+    if (w == "_") { // the inferred type, no path: `x as _ << 1` shifts
+        consume(w);
+        return TypeState::After;
+    }
     // `use<'a, T>`, the bound that names what `impl` captures.
     if (!is_segment(w) && !(w == "use" && in_.is_punct(t + 1, '<')))
         expected("type");

@@ -225,6 +225,13 @@ const FormCase kAccepted[] = {
     {"struct S<T>(T) where T == u8;",
      {},
      "Can not derive Encode for struct with unnamed fields."},
+    // A brace group inside a fragment is an operand in a head too; a
+    // fragment's `(..)` after `pub` is a type; `_` takes no generic
+    // arguments.
+    {"enum E { A = match ..\u27e6{ x }\u27e7 { _ => 1 },"
+     " B = while break \u27e6{ x }\u27e7 {}, C(pub \u27e6(super)\u27e7, u8),"
+     " D = x as _ << 9, E = x as _ < 3 }",
+     {"A", "B", "C", "D", "E"}},
 };
 
 // The unstable forms above change nothing the derive writes: each
