@@ -4,8 +4,9 @@ Acceptance: every declaration goes to rustc's parser through a checking
 macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
 declarations per rustc run, each in its own module, and to this crate's
 parser through telvane-expand. A declaration is accepted by rustc when no
-error other than a feature gate (E0658, which is checked only after the
-derives have run) points into its lines: the parser takes unstable syntax
+error other than a feature gate (E0658, or the one for negative bounds,
+which has no code; both are checked only after the derives have run)
+points into its lines: the parser takes unstable syntax
 and records where it was, even inside an item a macro drops, so stable
 rustc judges the syntax of unstable forms too. Errors that point nowhere, or a
 run that stops before the refused sentinel at its end, make the batch be
@@ -150,6 +151,16 @@ def rustc_batch(rustc, cases, workdir, tag, extra_args=(), wrap=None,
     return per, stray, out
 
 
+# Feature gates that carry no code of their own: checked after expansion
+# as E0658 is, on syntax the parser took.
+GATES = ("negative bounds are not supported",)
+
+
+def gate(diag):
+    return ((diag.get("code") or {}).get("code") == "E0658" or
+            diag.get("message") in GATES)
+
+
 def rustc_verdicts(rustc, cases, workdir, tag):
     """Per case: (accepted, first error message)."""
     per, stray, _ = rustc_batch(rustc, cases, workdir, tag,
@@ -166,8 +177,7 @@ def rustc_verdicts(rustc, cases, workdir, tag):
         per[0] += stray
     out = []
     for errs in per:
-        errs = [e for e in errs if (e.get("code") or {}).get("code") !=
-                "E0658"]
+        errs = [e for e in errs if not gate(e)]
         out.append((not errs, errs[0]["message"] if errs else ""))
     return out
 

@@ -512,6 +512,10 @@ class Gen:
         # `?` takes no binder: `for<'a> ?Tr` is refused.
         if self.chance(0.15):
             return ["?"] + self.type_path(d)
+        # A negative bound (unstable): no binder or modifier either.
+        if self.chance(0.01):
+            self.tags.add("negative bound")
+            return ["!"] + self.type_path(d)
         out = self.for_binder() if self.chance(0.25) else []
         if self.chance(0.06):  # modifiers: `async Fn()`, `const Tr`
             out += self.pick([["async"], ["const"], ["[", "const", "]"],
@@ -529,6 +533,10 @@ class Gen:
             out += self.for_binder()
         if self.chance(0.2):
             out.append("unsafe")
+        elif self.chance(0.01):
+            # `safe fn()`: refused only after parsing.
+            self.tags.add("safe fn pointer")
+            out.append("safe")
         if self.chance(0.2):
             out.append("extern")
             if self.chance(0.7):
@@ -566,7 +574,11 @@ class Gen:
             t = ["&"]
             if self.chance(0.5):
                 t += self.lifetime()
-            if self.chance(0.3):
+            if self.chance(0.01):
+                # A pinned reference (unstable).
+                self.tags.add("pinned reference")
+                t += ["pin", self.pick(["const", "mut"])]
+            elif self.chance(0.3):
                 t.append("mut")
             t += self.ty(d - 1, False)
         elif k < 0.53:
@@ -788,6 +800,19 @@ class Gen:
         return Ex(["["] + v.t + [";"] + n.t + ["]"], "repeat")
 
     def f_macro(self, d, ns):
+        if self.chance(0.05):
+            # A construct of the compiler's own (unstable), called as a
+            # macro is.
+            self.tags.add("builtin # construct")
+            if self.chance(0.5):
+                args = self.ty(max(d - 1, 0)) + [",", self.pick(
+                    ["a", "0", "b.c"])]
+                t = ["builtin", "#", "offset_of", "("] + args + [")"]
+            else:
+                args = self.expr(max(d - 1, 0)) + [","] + self.ty(
+                    max(d - 1, 0))
+                t = ["builtin", "#", "type_ascribe", "("] + args + [")"]
+            return Ex(t, "macro", detail="builtin #")
         o, c = self.pick([("(", ")"), ("[", "]"), ("{", "}")])
         t = [self.pick(["m", "a::m", "n"]), "!", o] + \
             self.tts(max(d - 1, 0)) + [c]
@@ -1132,6 +1157,10 @@ class Gen:
     def f_unary(self, d, ns, operand=None):
         op = self.pick([["-"], ["!"], ["*"], ["&"], ["&", "mut"], ["&&"],
                         ["&", "raw", "const"], ["&", "raw", "mut"]])
+        if self.chance(0.02):
+            # A pinned borrow (unstable).
+            self.tags.add("pinned reference")
+            op = ["&", "pin", self.pick(["const", "mut"])]
         e = self.sub(d, ns, PREFIX, None, "unary " + " ".join(op), operand,
                      open_ok="range")
         if e.label:
@@ -1503,6 +1532,12 @@ class Gen:
                 preds.append(pre + self.lifetime() + [":"] + self.sep(
                     [self.lifetime() for _ in range(self.r.randint(0, 2))],
                     "+", 0.1))
+            elif self.chance(0.02):
+                # An equality predicate: refused only after parsing.
+                self.tags.add("equality predicate")
+                p = self.for_binder() if self.chance(0.2) else []
+                preds.append(pre + p + self.ty(d - 1) +
+                             [self.pick(["==", "="])] + self.ty(d - 1))
             else:
                 p = self.for_binder() if self.chance(0.2) else []
                 preds.append(pre + p + self.ty(d - 1) + [":"] +

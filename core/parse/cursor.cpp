@@ -113,6 +113,50 @@ void Cursor::expected(Text what) const {
     fail(static_cast<TextBuffer &&>(m));
 }
 
+bool Lookahead::check(telvane_delimiter d) {
+    switch (d) {
+    case TELVANE_PAREN: note({"(", 0}); break;
+    case TELVANE_BRACKET: note({"[", 0}); break;
+    default: note({"{", 0}); break;
+    }
+    return group(d);
+}
+
+void Lookahead::note(Alternative a) {
+    if (at_ != peek()) {
+        at_ = peek();
+        count_ = 0;
+    }
+    for (uint8_t i = 0; i < count_; ++i)
+        if (probed_[i].text == a.text && probed_[i].punct == a.punct &&
+            probed_[i].verbatim == a.verbatim)
+            return;
+    TELVANE_CHECK(count_ < kMax);
+    probed_[count_++] = a;
+}
+
+// `a`, `a or b`, `a, b or c`.
+void Lookahead::expected() const {
+    TELVANE_CHECK(at_ == peek() && count_ > 0);
+    TextBuffer what;
+    for (uint8_t i = 0; i < count_; ++i) {
+        if (i > 0)
+            what.append(i + 1 == count_ ? Text(" or ") : Text(", "));
+        const Alternative &a = probed_[i];
+        if (a.verbatim) {
+            what.append(a.text);
+            continue;
+        }
+        what.append('`');
+        if (a.text.empty())
+            what.append(a.punct);
+        else
+            what.append(a.text);
+        what.append('`');
+    }
+    Cursor::expected(what.view());
+}
+
 void Cursor::found(TextBuffer &out) const {
     TokenIndex t = pos_;
     if (t >= end_) {

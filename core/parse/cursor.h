@@ -156,6 +156,65 @@ private:
     TokenIndex raw_; // where the last move ended, before settling
 };
 
+// A cursor that records what it probes for, as a lookahead that keeps its
+// alternatives: expected() names those probed at the cursor's position, in
+// the order they were asked for. A move leaves them behind, so a failure
+// names exactly what was tried at the token it found, and no site writes
+// its list by hand. The declaration's frame reads through one (parser.cpp);
+// the walkers, whose messages name a category, do not.
+class Lookahead : public Cursor {
+public:
+    using Cursor::Cursor;
+    using Cursor::expected;
+
+    bool check(char c) {
+        note({Text(), c});
+        return punct(c);
+    }
+    // `::`, which stands for itself in a list.
+    bool check_colons() {
+        note({"::", 0});
+        return op(':', ':');
+    }
+    bool check(Text word) {
+        note({word, 0});
+        return ident(word);
+    }
+    bool check(telvane_delimiter d);
+    bool check_any_group() {
+        bool paren = check(TELVANE_PAREN);
+        bool bracket = check(TELVANE_BRACKET);
+        return check(TELVANE_BRACE) || paren || bracket;
+    }
+    // Something that is not one token, named as it stands in a message:
+    // "type name", "end of input".
+    void check_what(Text what) { note({what, 0, true}); }
+
+    // Fails naming the alternatives probed here.
+    [[noreturn]] void expected() const;
+
+    void expect(char c) {
+        if (!check(c))
+            expected();
+        bump();
+    }
+
+private:
+    struct Alternative {
+        Text text; // a word or `::`; when empty, the punctuation `punct`
+        char punct;
+        bool verbatim = false; // a name for what is wanted, not a token
+    };
+    // Out of line: the frame probes at many sites.
+    TELVANE_NOINLINE void note(Alternative a);
+
+    // The frame's widest choice (an attribute's arguments) has six.
+    static constexpr uint8_t kMax = 8;
+    Alternative probed_[kMax];
+    uint8_t count_ = 0;
+    TokenIndex at_ = kNoToken; // where probed_ was recorded
+};
+
 } // namespace telvane::parsing
 
 #endif

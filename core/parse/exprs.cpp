@@ -86,7 +86,9 @@ enum class PatternEnd : uint8_t { Let, For };
     TELVANE_OPERAND_WORD(Continue, "continue")                                 \
     /* Literals. */                                                            \
     TELVANE_OPERAND_WORD(True, "true")                                         \
-    TELVANE_OPERAND_WORD(False, "false")
+    TELVANE_OPERAND_WORD(False, "false")                                       \
+    /* `builtin # offset_of(..)`; a name otherwise. */                         \
+    TELVANE_OPERAND_WORD(Builtin, "builtin")
 
 enum class OperandWord : uint8_t {
 #define TELVANE_OPERAND_WORD_NAME(Word, text) Word,
@@ -151,6 +153,7 @@ private:
     ExprState block_word(OperandWord word, Text w);
     ExprState modifier_word(Text w);
     ExprState jump_word(OperandWord word, Text w);
+    ExprState builtin_word(Text w);
     ExprState path();
     ExprState jump_operand(bool is_break);
     ExprState after_punct(char c);
@@ -163,8 +166,13 @@ private:
     }
     bool operator_token();
     bool can_begin_operand() const;
+    // A head's body: a `{` where the head may end, not one inside a macro
+    // fragment, which is a whole operand (`..$e`).
+    bool body_follows() const {
+        return restricted() && group(TELVANE_BRACE) && fragment() == kNoToken;
+    }
     bool range_end_follows() const {
-        return can_begin_operand() && !(restricted() && group(TELVANE_BRACE));
+        return can_begin_operand() && !body_follows();
     }
     bool closure_or_block_follows(TokenIndex i) const;
     bool let_equals() const;
@@ -222,10 +230,10 @@ ExprState ExprWalker::prefix(char c) {
         consume('&');
         if (ident("mut")) { // `&mut x`
             consume("mut");
-        } else if (ident("raw") && (in_.is_ident(peek() + 1, "const") ||
-                                    in_.is_ident(peek() + 1, "mut"))) {
-            consume("raw"); // `&raw const x`
-            bump();
+        } else if ((ident("raw") || ident("pin")) &&
+                   (in_.is_ident(peek() + 1, "const") ||
+                    in_.is_ident(peek() + 1, "mut"))) {
+            bump(2); // `&raw const x`, `&pin mut x`
         }
         return ExprState::Operand;
     }
@@ -272,6 +280,7 @@ ExprState ExprWalker::keyword_or_path(Text w) {
     case OperandWord::Continue: return jump_word(word, w);
     case OperandWord::True:
     case OperandWord::False: consume(w); return ExprState::AfterPath;
+    case OperandWord::Builtin: return builtin_word(w);
     case OperandWord::Other: break;
     }
     return path();
@@ -347,6 +356,22 @@ ExprState ExprWalker::jump_word(OperandWord word, Text w) {
                                       : ExprState::AfterOperand;
 }
 
+// `builtin # name(..)`, a construct of the compiler's own: the parser
+// takes the two it knows in an expression.
+ExprState ExprWalker::builtin_word(Text w) {
+    if (!in_.is_punct(peek() + 1, '#'))
+        return path();
+    consume(w);
+    consume('#');
+    if (!ident("offset_of") && !ident("type_ascribe"))
+        expected("`offset_of` or `type_ascribe`");
+    bump();
+    if (!group(TELVANE_PAREN))
+        expected("`(`");
+    skip_group();
+    return ExprState::AfterOperand;
+}
+
 ExprState ExprWalker::path() {
     if (!segment())
         expected("expression");
@@ -358,8 +383,7 @@ ExprState ExprWalker::path() {
 // none. In a head `{` after `break` is the head's body, while `return`
 // takes it as a block.
 ExprState ExprWalker::jump_operand(bool is_break) {
-    if (!can_begin_operand() ||
-        (is_break && restricted() && group(TELVANE_BRACE)))
+    if (!can_begin_operand() || (is_break && body_follows()))
         return ExprState::AfterOperand;
     if (restricted())
         open_.push(ExprFrame::Plain);

@@ -37,7 +37,7 @@ TokenRange Parser::generics() {
             if (single_colon()) {
                 bump();
                 if (!punct(',') && !punct('>') && !punct('='))
-                    type(TypeContext::Bounds);
+                    type(TypeContext::BoundList);
             }
             if (punct('=')) {
                 bump();
@@ -76,6 +76,46 @@ void Parser::lifetime_binder() {
     generics();
 }
 
+// One predicate after its binder: `'a: 'b`, `T: Tr`, `'a + Tr: X`, or an
+// equality, `T::Item == u8` or `T = u8`, which a lone lifetime does not
+// take (`'a == 'b` is refused).
+void Parser::predicate() {
+    TokenIndex first = peek();
+    bool bounded_lifetime = false;
+    if (lifetime()) {
+        Mark start = mark();
+        bump(2);
+        bounded_lifetime = single_colon();
+        if (!bounded_lifetime)
+            reset(start);
+    }
+    if (!bounded_lifetime) {
+        type(TypeContext::Bounds);
+        bool lone_lifetime = in_.is_punct(first, '\'') && peek() == first + 2;
+        if (!lone_lifetime && equals()) {
+            type(TypeContext::Bounds);
+            return;
+        }
+    }
+    if (!single_colon())
+        expected("`:`");
+    bump();
+    if (!at_where_end() && !punct(','))
+        type(TypeContext::BoundList);
+}
+
+// The `==` or `=` of an equality predicate, stepped over; not `=>`.
+bool Parser::equals() {
+    if (op('=', '=')) {
+        consume_op('=', '=');
+        return true;
+    }
+    if (!punct('=') || op('=', '>'))
+        return false;
+    consume('=');
+    return true;
+}
+
 bool Parser::at_where_end() const {
     return at_end() || group(TELVANE_BRACE) || punct(';');
 }
@@ -95,22 +135,7 @@ TokenRange Parser::where_clause() {
         }
         if (ident("for"))
             lifetime_binder();
-        // `'a: 'b`; otherwise a type, `'a + Tr` too.
-        bool bounded_lifetime = false;
-        if (lifetime()) {
-            Mark start = mark();
-            bump(2);
-            bounded_lifetime = single_colon();
-            if (!bounded_lifetime)
-                reset(start);
-        }
-        if (!bounded_lifetime)
-            type(TypeContext::Bounds);
-        if (!single_colon())
-            expected("`:`");
-        bump();
-        if (!at_where_end() && !punct(','))
-            type(TypeContext::Bounds);
+        predicate();
         if (!punct(','))
             break;
         bump();

@@ -14,67 +14,72 @@
 
 namespace telvane::parsing {
 
+// Each failure names what was probed at the token it found (Lookahead).
 void Parser::declaration() {
     d_.outer_attributes = attributes();
     d_.visibility = visibility();
-    if (ident("struct")) {
+    if (check("struct")) {
         d_.kind = BodyKind::Struct;
-    } else if (ident("enum")) {
+    } else if (check("enum")) {
         d_.kind = BodyKind::Enum;
-    } else if (ident("union") && in_.is_ident(peek() + 1)) {
+    } else if (check("union") && in_.is_ident(peek() + 1)) {
         d_.kind = BodyKind::Union;
     } else {
-        expected("`struct`, `enum` or `union`");
+        expected();
     }
     bump();
     d_.name = expect_name("type name");
-    if (punct('<'))
+    if (check('<'))
         d_.generics = generics();
-    if (ident("where"))
+    if (check("where"))
         d_.where_clause = where_clause();
 
     switch (d_.kind) {
     case BodyKind::Struct:
-        if (group(TELVANE_BRACE)) {
+        if (check(TELVANE_BRACE)) {
             d_.shape = FieldShape::Named;
             fields(skip_group(), d_.shape, d_.fields);
-        } else if (group(TELVANE_PAREN) && d_.where_clause.empty()) {
+        } else if (d_.where_clause.empty() && check(TELVANE_PAREN)) {
             d_.shape = FieldShape::Unnamed;
             fields(skip_group(), d_.shape, d_.fields);
-            if (ident("where"))
+            if (!check(';')) {
+                if (!check("where"))
+                    expected();
                 d_.where_clause = where_clause();
-            expect_punct(';', "`;` or `where`");
-        } else if (punct(';')) {
+            }
+            expect(';');
+        } else if (check(';')) {
             d_.shape = FieldShape::Unit;
             bump();
         } else {
-            expected(d_.where_clause.empty() ? Text("`{`, `(` or `;`")
-                                             : Text("`{` or `;`"));
+            expected();
         }
         break;
     case BodyKind::Enum:
-        if (!group(TELVANE_BRACE))
-            expected("`{`");
+        if (!check(TELVANE_BRACE))
+            expected();
         variants(skip_group());
         break;
     case BodyKind::Union:
-        if (!group(TELVANE_BRACE))
-            expected("`{`");
+        if (!check(TELVANE_BRACE))
+            expected();
         d_.shape = FieldShape::Named;
         fields(skip_group(), d_.shape, d_.fields);
         break;
     }
-    expect_end("end of input");
+    check_what("end of input");
+    if (!at_end())
+        expected();
 }
 
 // Outer attributes, appended to the pool; returns their range there.
 AttrRange Parser::attributes() {
     AttrRange r;
     r.begin = static_cast<uint32_t>(d_.attributes.size());
-    while (punct('#')) {
+    while (check('#')) {
         bump();
-        if (!group(TELVANE_BRACKET))
-            expected("`[`");
+        if (!check(TELVANE_BRACKET))
+            expected();
         TokenIndex open = skip_group();
         d_.attributes.push_back(attribute(open));
     }
@@ -85,46 +90,54 @@ AttrRange Parser::attributes() {
 AttrDecl Parser::attribute(TokenIndex bracket) {
     AttrDecl a;
     a.bracket = bracket;
-    Cursor c(in_, bracket + 1, in_.partner(bracket));
+    Lookahead c(in_, bracket + 1, in_.partner(bracket));
     TokenIndex path = c.peek();
-    if (c.op(':', ':')) {
+    if (c.check_colons()) {
         a.leading_colons = true;
         c.bump(2);
     }
     for (;;) {
+        c.check_what("attribute path");
         if (!c.ident())
-            c.expected("attribute path");
+            c.expected();
         c.bump();
         ++a.segments;
-        if (!c.op(':', ':'))
+        if (!c.check_colons())
             break;
         c.bump(2);
     }
     a.path = c.since(path);
-    if (c.at_end()) {
-        a.args = AttrArgs::None;
-    } else if (c.any_group()) {
+    if (c.check_any_group()) {
         a.args = AttrArgs::Delimited;
         a.group = c.skip_group();
-        c.expect_end("`]`");
-    } else if (c.punct('=')) {
+        c.check_what("`]`");
+        if (!c.at_end())
+            c.expected();
+    } else if (c.check('=')) {
         a.args = AttrArgs::NameValue;
         c.bump();
         a.value.begin = c.peek();
+        c.check_what("attribute value");
         if (c.at_end())
-            c.expected("attribute value");
+            c.expected();
         a.value.end = in_.partner(bracket);
     } else {
-        c.expected("`(`, `[`, `{`, `=` or `]`");
+        // The bracket's end, named as its delimiter.
+        c.check_what("`]`");
+        if (!c.at_end())
+            c.expected();
+        a.args = AttrArgs::None;
     }
     return a;
 }
 
 TokenRange Parser::visibility() {
     TokenIndex begin = peek();
-    if (ident("pub")) {
+    if (check("pub")) {
         bump();
-        if (group(TELVANE_PAREN)) {
+        // Not an alternative of its own: a `(` here may be a tuple
+        // field's type, as it always is inside a macro fragment.
+        if (group(TELVANE_PAREN) && fragment() == kNoToken) {
             TokenIndex open = peek();
             TokenIndex first = open + 1;
             TokenIndex close = in_.partner(open);

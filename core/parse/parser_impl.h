@@ -17,9 +17,12 @@ namespace telvane::parsing {
 
 // Where a type stands, which decides what may follow it as its own.
 enum class TypeContext : uint8_t {
-    // A type, or bounds joined by `+`: a field's type (`dyn A + Send`), a
-    // parameter's bounds, a where clause's predicate.
+    // A type, or bounds joined by `+`: a field's type (`dyn A + Send`), the
+    // type a where predicate bounds (`dyn A + B: C`).
     Bounds,
+    // Bounds after a `:`, a parameter's or a predicate's: as Bounds, and
+    // the first may be negative (`T: !Tr`).
+    BoundList,
     // One type: a `+` after it is not its own (`x as u8 + 1`).
     Single,
     // A qualified path or generic arguments in an expression or pattern:
@@ -40,10 +43,10 @@ TokenRange walk_expression(Cursor &at);
 
 // The declaration parser proper; each group of members below is defined in
 // the unit its comment names.
-class Parser : public Cursor {
+class Parser : public Lookahead {
 public:
     Parser(const Input &in, TypeDecl &d, TokenIndex pos, TokenIndex end)
-        : Cursor(in, pos, end), d_(d) {}
+        : Lookahead(in, pos, end), d_(d) {}
 
     void declaration();
 
@@ -63,6 +66,8 @@ private:
     void const_argument();
     void lifetime_binder();
     bool at_where_end() const;
+    void predicate();
+    bool equals();
     TokenRange where_clause();
 
     TokenRange type(TypeContext context) { return walk_type(*this, context); }

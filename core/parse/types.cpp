@@ -19,6 +19,9 @@ namespace {
        `Vec<^T>`, `T: ^?Sized`. Pushes Angle (`^<T as Tr>::X`) and Binder      \
        (`^for<'a> fn(&'a u8)`). */                                             \
     TELVANE_TYPE_STATE(Start, start)                                           \
+    /* Where a bound begins, which `!` may negate: `T: ^!Send`,                \
+       `dyn ^!Unpin`, `A + ^!B`, `Item: ^!Tr`. Pushes nothing. */              \
+    TELVANE_TYPE_STATE(Bound, bound)                                           \
     /* After `::`: `a::^b`, `Vec::^<u8>`, `Fn::^(A)`. Pushes Angle. */         \
     TELVANE_TYPE_STATE(AfterColons, after_colons)                              \
     /* After a path segment, where `::`, `<..>`, `(..)` or `!` may go on:      \
@@ -58,7 +61,9 @@ public:
 
     TokenRange walk() {
         TokenIndex begin = peek();
-        for (TypeState s = TypeState::Start; s != TypeState::Done;)
+        TypeState s = context_ == TypeContext::BoundList ? TypeState::Bound
+                                                         : TypeState::Start;
+        while (s != TypeState::Done)
             s = step(s);
         return since(begin);
     }
@@ -106,6 +111,7 @@ private:
                  in_.is_punct(peek() + 2, '='));
     }
     bool const_modifier_at(TokenIndex i) const;
+    bool negated_at(TokenIndex i) const;
     bool starts_dyn_bound(TokenIndex i) const;
     bool bounds_end() const;
 
@@ -119,12 +125,24 @@ bool TypeWalker::const_modifier_at(TokenIndex i) const {
            in_.partner(i) == i + 2 && in_.is_ident(i + 1, "const");
 }
 
+// A negative bound at token i: `!` and a trait's path (`!Send`, `!::a::Tr`,
+// `!$path`); a lifetime, `?`, `(` or a modifier after `!` is refused.
+bool TypeWalker::negated_at(TokenIndex i) const {
+    if (i + 1 >= end_ || !in_.is_punct(i, '!'))
+        return false;
+    TokenIndex t = i + 1;
+    return (in_.kind(t) == TELVANE_IDENT && is_segment(in_.text(t))) ||
+           in_.is_open(t, TELVANE_NONE) ||
+           (in_.is_punct(t, ':') && in_.is_joint(t) && t + 1 < end_ &&
+            in_.is_punct(t + 1, ':'));
+}
+
 // Whether the token at i, right after `dyn`, can begin a bound (a path,
-// lifetime, `?`, `~`, `(`, `for<..>` or a macro fragment). When it
-// cannot, `dyn` is a 2015-edition type of that name, or one with no
-// bounds (`<dyn as Tr>::X`, refused after parsing). `::` and `<` are
-// taken as continuing such a path: stepping over `dyn ::a::Tr` as a
-// path or as a bound covers the same tokens.
+// lifetime, `?`, `~`, `(`, `for<..>`, a negative bound or a macro
+// fragment). When it cannot, `dyn` is a 2015-edition type of that name,
+// or one with no bounds (`<dyn as Tr>::X`, refused after parsing). `::`
+// and `<` are taken as continuing such a path: stepping over
+// `dyn ::a::Tr` as a path or as a bound covers the same tokens.
 bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
     if (i >= end_)
         return false;
@@ -136,7 +154,7 @@ bool TypeWalker::starts_dyn_bound(TokenIndex i) const {
                in_.delimiter(i) == TELVANE_NONE ||
                const_modifier_at(i); // `dyn [const] Tr`
     return in_.is_punct(i, '\'') || in_.is_punct(i, '?') ||
-           in_.is_punct(i, '~');
+           in_.is_punct(i, '~') || negated_at(i);
 }
 
 // Whether no bound follows in a bound list: `T: A +,`, `dyn A + {`.
@@ -182,6 +200,21 @@ TypeState TypeWalker::start() {
     }
 }
 
+// Where a bound begins: a negative one is a trait's path after `!`.
+TypeState TypeWalker::bound() {
+    if (!negated_at(peek()))
+        return TypeState::Start;
+    consume('!');
+    if (op(':', ':')) {
+        consume_op(':', ':');
+        return TypeState::AfterColons;
+    }
+    if (!segment())
+        expected("path segment");
+    bump();
+    return TypeState::AfterSegment;
+}
+
 // A tuple, array or slice, a parenthesised type, or a block as a const
 // argument.
 TypeState TypeWalker::start_group() {
@@ -197,7 +230,10 @@ TypeState TypeWalker::start_punct(char c) {
         consume('&');
         if (lifetime())
             bump(2);
-        if (ident("mut"))
+        if (ident("pin") && (in_.is_ident(peek() + 1, "const") ||
+                             in_.is_ident(peek() + 1, "mut")))
+            bump(2); // a pinned reference, `&pin mut T`
+        else if (ident("mut"))
             bump();
         return TypeState::Start;
     case '*':
@@ -246,10 +282,14 @@ TypeState TypeWalker::start_word(Text w) {
     TokenIndex t = peek();
     // Modifiers before the type or bound: `dyn` before a bound (else it
     // is a 2015-edition type name, taken as a path below), `const` and
-    // `async` before a bound (`T: const Tr`, `F: async Fn()`), `unsafe`
-    // and `extern "C"` before `fn`.
-    if ((w == "dyn" && starts_dyn_bound(t + 1)) || w == "const" ||
-        (w == "unsafe" &&
+    // `async` before a bound (`T: const Tr`, `F: async Fn()`), `unsafe`,
+    // `safe` and `extern "C"` before `fn`.
+    if (w == "dyn" && starts_dyn_bound(t + 1)) {
+        consume(w);
+        return TypeState::Bound;
+    }
+    if (w == "const" ||
+        ((w == "unsafe" || w == "safe") &&
          (in_.is_ident(t + 1, "fn") || in_.is_ident(t + 1, "extern"))) ||
         (w == "async" &&
          (in_.is_ident(t + 1) || in_.is_open(t + 1, TELVANE_NONE)))) {
@@ -273,7 +313,7 @@ TypeState TypeWalker::start_word(Text w) {
     if (w == "impl") {
         consume(w);
         // With no bounds it is refused only after parsing.
-        return bounds_end() ? TypeState::After : TypeState::Start;
+        return bounds_end() ? TypeState::After : TypeState::Bound;
     }
     if (w == "fn") {
         consume(w);
@@ -284,6 +324,10 @@ TypeState TypeWalker::start_word(Text w) {
     }
     if ((w == "true" || w == "false") && argument()) {
         consume(w); // a const argument, as a literal is
+        return TypeState::After;
+    }
+    if (w == "_") { // the inferred type, no path: `x as _ << 1` shifts
+        consume(w);
         return TypeState::After;
     }
     // `use<'a, T>`, the bound that names what `impl` captures.
@@ -360,11 +404,13 @@ TypeState TypeWalker::after_angle() {
 
 TypeState TypeWalker::after() {
     if (open_.empty()) {
-        if (context_ != TypeContext::Bounds || !punct('+'))
+        if ((context_ != TypeContext::Bounds &&
+             context_ != TypeContext::BoundList) ||
+            !punct('+'))
             return TypeState::Done;
         consume('+');
         // A bound list may end in `+`: `T: A +,`, `dyn A + {`.
-        return bounds_end() ? TypeState::Done : TypeState::Start;
+        return bounds_end() ? TypeState::Done : TypeState::Bound;
     }
     if (open_.top() != TypeFrame::Return)
         return after_argument();
@@ -383,7 +429,7 @@ TypeState TypeWalker::after_argument() {
         // `A<Item: B +>`: a bound list may end in `+`.
         if (punct(',') || punct('>') || ident("as"))
             return TypeState::After;
-        return TypeState::Start;
+        return TypeState::Bound;
     }
     // `A<B, C>`, `A<Item = B>`, `A<Item: B>`, `<A as B>`
     if (punct(',') || punct('=') || ident("as")) {
@@ -393,7 +439,7 @@ TypeState TypeWalker::after_argument() {
     if (single_colon()) {
         consume(':');
         // `A<Item: , B>`: the bounds may be empty.
-        return punct(',') || punct('>') ? TypeState::After : TypeState::Start;
+        return punct(',') || punct('>') ? TypeState::After : TypeState::Bound;
     }
     expected("`,` or `>`");
 }

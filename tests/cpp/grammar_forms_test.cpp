@@ -194,6 +194,58 @@ const FormCase kAccepted[] = {
      {},
      "Can not derive Encode for struct with unnamed fields."},
     {"enum E { A(u8 = 1, u16 = if x { 1 } else { 2 }), B }", {"A", "B"}},
+
+    // Negative bounds wherever a bound begins: a parameter's, a
+    // predicate's, after `dyn`, `impl` and `+`, an associated type's.
+    {"struct S<T: !Tr, U: Tr + !Fn() -> u8> where T: !::a::Tr { a: Box<dyn"
+     " !Unpin>, b: impl !Tr, c: Box<Send + !Unpin>, d: A<Item: !Tr>,"
+     " e: dyn Tr + !Sync }",
+     {"a", "b", "c", "d", "e"}},
+    // `builtin #` constructs as operands; `builtin` a name otherwise.
+    {"enum E { A = builtin # offset_of(S, a), B = builtin # type_ascribe(x,"
+     " u8) + 1, C = if builtin # offset_of(S, a) == 0 { 1 } else { 2 },"
+     " D = builtin, E = builtin::X }",
+     {"A", "B", "C", "D", "E"}},
+    // Pinned references, in types and in expressions; `pin` a name
+    // otherwise.
+    {"struct S { a: &pin const u8, b: Vec<&pin mut u8>, c: &'a pin mut u8,"
+     " d: &&pin mut u8, e: pin, f: u8 = &pin mut x as u8 }",
+     {"a", "b", "c", "d", "e", "f"}},
+    {"struct S(&pin const u8);",
+     {},
+     "Can not derive Encode for struct with unnamed fields."},
+    // `safe` function pointers; `safe` a name otherwise.
+    {"struct S { a: safe fn(), b: safe extern \"C\" fn(u8) -> u8,"
+     " c: Box<safe fn()>, d: safe, e: safe::X }",
+     {"a", "b", "c", "d", "e"}},
+    // Equality predicates, with `==` or `=`.
+    {"struct S<T> where T::Item == u8, T = u8, for<'a> &'a T == dyn A + B,"
+     " U: Tr { a: T }",
+     {"a"}},
+    {"struct S<T>(T) where T == u8;",
+     {},
+     "Can not derive Encode for struct with unnamed fields."},
+    // A brace group inside a fragment is an operand in a head too; a
+    // fragment's `(..)` after `pub` is a type; `_` takes no generic
+    // arguments.
+    {"enum E { A = match ..\u27e6{ x }\u27e7 { _ => 1 },"
+     " B = while break \u27e6{ x }\u27e7 {}, C(pub \u27e6(super)\u27e7, u8),"
+     " D = x as _ << 9, E = x as _ < 3 }",
+     {"A", "B", "C", "D", "E"}},
+};
+
+// The unstable forms above change nothing the derive writes: each
+// declaration expands as it does without the form.
+const char *const kSameWithout[][2] = {
+    {"struct S<T: !Tr> where T: !Tr { a: Box<dyn !Unpin> }",
+     "struct S<T: Tr> where T: Tr { a: Box<dyn Unpin> }"},
+    {"enum E { A = builtin # offset_of(S, a), B }", "enum E { A = 1, B }"},
+    {"struct S { a: &pin const u8, b: Vec<&pin mut u8> }",
+     "struct S { a: &u8, b: Vec<&mut u8> }"},
+    {"struct S { a: safe fn(), b: safe extern \"C\" fn() }",
+     "struct S { a: fn(), b: extern \"C\" fn() }"},
+    {"struct S<T> where T::Item == u8, T = u8 { a: T }",
+     "struct S<T> { a: T }"},
 };
 
 TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
@@ -210,6 +262,20 @@ TEST(GrammarForms, AcceptedAsTheCompilerDoes) {
         }
         ASSERT_EQ(e.status, TELVANE_OK) << e.message;
         EXPECT_EQ(members(e), c.members);
+    }
+}
+
+TEST(GrammarForms, UnstableFormsExpandAsWithout) {
+    for (const auto &pair : kSameWithout) {
+        SCOPED_TRACE(pair[0]);
+        bool is_enum = std::string(pair[0]).compare(0, 4, "enum") == 0;
+        test::Expansion with =
+            is_enum ? test::label_value(pair[0]) : test::label_set(pair[0]);
+        test::Expansion without =
+            is_enum ? test::label_value(pair[1]) : test::label_set(pair[1]);
+        ASSERT_EQ(with.status, TELVANE_OK) << with.message;
+        ASSERT_EQ(without.status, TELVANE_OK) << without.message;
+        EXPECT_EQ(with.printed, without.printed);
     }
 }
 

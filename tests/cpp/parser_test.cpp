@@ -280,21 +280,23 @@ struct BadCase {
 };
 
 const BadCase kBad[] = {
-    {"fn f() {}", "`struct`, `enum` or `union`", "keyword `fn`"},
-    {"trait T {}", "`struct`, `enum` or `union`", "keyword `trait`"},
-    {"impl S {}", "`struct`, `enum` or `union`", "keyword `impl`"},
-    {"mod m {}", "`struct`, `enum` or `union`", "keyword `mod`"},
-    {"use a::b;", "`struct`, `enum` or `union`", "keyword `use`"},
-    {"m!(x);", "`struct`, `enum` or `union`", "identifier `m`"},
-    {"", "`struct`, `enum` or `union`", "end of input"},
-    {"union { a: u8 }", "`struct`, `enum` or `union`", "identifier `union`"},
+    {"fn f() {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `fn`"},
+    {"trait T {}", "`#`, `pub`, `struct`, `enum` or `union`",
+     "keyword `trait`"},
+    {"impl S {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `impl`"},
+    {"mod m {}", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `mod`"},
+    {"use a::b;", "`#`, `pub`, `struct`, `enum` or `union`", "keyword `use`"},
+    {"m!(x);", "`#`, `pub`, `struct`, `enum` or `union`", "identifier `m`"},
+    {"", "`#`, `pub`, `struct`, `enum` or `union`", "end of input"},
+    {"union { a: u8 }", "`#`, `pub`, `struct`, `enum` or `union`",
+     "identifier `union`"},
     {"struct S {};", "end of input", "`;`"},
     {"struct S; struct T;", "end of input", "keyword `struct`"},
     {"struct {}", "type name", "`{`"},
     {"struct type {}", "type name", "keyword `type`"},
-    {"struct S", "`{`, `(` or `;`", "end of input"},
-    {"enum E", "`{`", "end of input"},
-    {"enum E;", "`{`", "`;`"},
+    {"struct S", "`<`, `where`, `{`, `(` or `;`", "end of input"},
+    {"enum E", "`<`, `where` or `{`", "end of input"},
+    {"enum E;", "`<`, `where` or `{`", "`;`"},
     {"struct S<T {}", "`,` or `>`", "`{`"},
     {"struct S<T", "`,` or `>`", "end of input"},
     {"struct S<T> where T {}", "`:`", "`{`"},
@@ -310,8 +312,8 @@ const BadCase kBad[] = {
     {"enum E { A = }", "expression", "`}`"},
     {"enum E { A = 1 2 }", "`,` or `}`", "literal `2`"},
     {"#![x] struct S;", "`[`", "`!`"},
-    {"#[] struct S;", "attribute path", "`]`"},
-    {"#[a b] struct S;", "`(`, `[`, `{`, `=` or `]`", "identifier `b`"},
+    {"#[] struct S;", "`::` or attribute path", "`]`"},
+    {"#[a b] struct S;", "`::`, `(`, `[`, `{`, `=` or `]`", "identifier `b`"},
     {"#[a = ] struct S;", "attribute value", "`]`"},
     {"struct S { a: *u8 }", "`const` or `mut`", "identifier `u8`"},
     // Empty members, parameters and predicates.
@@ -323,7 +325,7 @@ const BadCase kBad[] = {
     {"struct S<const N> {}", "`:`", "`>`"},
     {"struct S<T = > {}", "type", "`>`"},
     {"struct S where T: Copy T: Clone {}", "`{` or `;`", "identifier `T`"},
-    {"struct S<T>: Copy {}", "`{`, `(` or `;`", "`:`"},
+    {"struct S<T>: Copy {}", "`where`, `{`, `(` or `;`", "`:`"},
     // Types cut short or closed twice.
     {"struct S { a: Vec<u8>> }", "`,` or `}`", "`>`"},
     {"struct S { a: fn }", "`(`", "`}`"},
@@ -332,8 +334,8 @@ const BadCase kBad[] = {
     {"struct S { a: R = 1..=, b: u8 }", "expression", "`,`"},
     // Attributes with nothing to belong to.
     {"struct S { #[a] }", "field name", "`}`"},
-    {"#[a] #[b]", "`struct`, `enum` or `union`", "end of input"},
-    {"union U;", "`{`", "`;`"},
+    {"#[a] #[b]", "`#`, `pub`, `struct`, `enum` or `union`", "end of input"},
+    {"union U;", "`<`, `where` or `{`", "`;`"},
     // Next to forms the generator found accepted (grammar_forms_test.cpp),
     // what the compiler refuses too.
     // A bound list cannot start with `+` or hold an empty bound.
@@ -385,6 +387,36 @@ const BadCase kBad[] = {
     {"struct S { a: Vec<F() -> { 1 }> }", "type", "`{`"},
     {"struct S<T> where for<'a> #[cfg(x)] &'a T: Copy { a: T }", "type", "`#`"},
     {"struct S(u8 = );", "expression", "`)`"},
+    // `!` negates a trait's path where a bound begins: not a lifetime, a
+    // `?` bound, a bound after a modifier, a type.
+    {"struct S<T: !'a>;", "`,` or `>`", "`'`"},
+    {"struct S<T: !?Sized>;", "`,` or `>`", "`?`"},
+    {"struct S<T: const !Tr>;", "`,` or `>`", "identifier `Tr`"},
+    {"struct S { a: Box<!Unpin> }", "`,` or `>`", "identifier `Unpin`"},
+    {"struct S<T> where !T: Tr;", "`:`", "identifier `T`"},
+    // `builtin #` names a construct the parser knows, its arguments in
+    // `(..)`.
+    {"enum E { A = builtin # foo(x) }", "`offset_of` or `type_ascribe`",
+     "identifier `foo`"},
+    {"enum E { A = builtin # offset_of }", "`(`", "`}`"},
+    // `pin` makes a reference pinned only before `const` or `mut`.
+    {"struct S(&pin u8);", "`,` or `)`", "identifier `u8`"},
+    {"enum E { A = &pin x }", "`,` or `}`", "identifier `x`"},
+    // `safe` stands only before `fn` or `extern`.
+    {"struct S(safe unsafe fn());", "`,` or `)`", "keyword `unsafe`"},
+    {"struct S(safe Tr);", "`,` or `)`", "identifier `Tr`"},
+    // An equality predicate needs its type, and is no lifetime's.
+    {"struct S<T> where T ==;", "type", "`;`"},
+    {"struct S<T> where 'a == 'b;", "`:`", "`=`"},
+    {"struct S<T> where T => u8;", "`:`", "`=`"},
+    {"struct S<T> where T == u8: Copy;", "`{` or `;`", "`:`"},
+    // Each list of the declaration's frame names what was probed at the
+    // token found: after a tuple struct's where clause only its `;`, after
+    // generics `where` or the body, after `where` a predicate's attribute
+    // or the end.
+    {"struct S<T>(T) where T: Copy x", "`;`", "identifier `x`"},
+    {"enum E<T>;", "`where` or `{`", "`;`"},
+    {"struct S where", "`#`, `{` or `;`", "end of input"},
 };
 
 TEST(Parser, RejectsWhatIsNotADeclaration) {

@@ -245,11 +245,14 @@ const BadInput kBadInputs[] = {
      "telvane-expand: {FILE}:1:18: unknown character `\\u{0}`"},
     // Text that lexes but is not a declaration the derive takes.
     {"empty file", "EncodeLabelSet", "", 1,
-     kParse + "\"`struct`, `enum` or `union`\", found: \"end of input\" }"},
+     kParse +
+         "\"`#`, `pub`, `struct`, `enum` or `union`\", found: \"end of input\" }"},
     {"comments only", "EncodeLabelValue", "// A comment.\n/* Another. */\n", 1,
-     kParse + "\"`struct`, `enum` or `union`\", found: \"end of input\" }"},
+     kParse +
+         "\"`#`, `pub`, `struct`, `enum` or `union`\", found: \"end of input\" }"},
     {"a function", "EncodeLabelSet", "fn main() {}", 1,
-     kParse + "\"`struct`, `enum` or `union`\", found: \"keyword `fn`\" }"},
+     kParse +
+         "\"`#`, `pub`, `struct`, `enum` or `union`\", found: \"keyword `fn`\" }"},
     {"two declarations", "EncodeLabelSet", "struct S { a: u8 }\nstruct T;", 1,
      kParse + "\"end of input\", found: \"keyword `struct`\" }"},
     {"field without type", "EncodeLabelSet", "struct S { a: }", 1,
