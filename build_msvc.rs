@@ -47,13 +47,13 @@ pub fn find(host: &str, target: &str) -> Result<Tools, Missing> {
         Some(dir) => Some(dir),
         None => var(VARS[3]),
     };
-    let mut tools =
-        find_in(host, target, var(VARS[0]).as_deref(), var(VARS[1]).as_deref(), sdk.as_deref())?;
-    if let Some(rest) = env::var_os("PATH") {
-        tools.path.push(if cfg!(windows) { ";" } else { ":" });
-        tools.path.push(rest);
+    let (pf86, pf) = (var(VARS[0]), var(VARS[1]));
+    let mut found = find_in(host, target, deref(&pf86), deref(&pf), deref(&sdk));
+    if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
+        tools.path.push(OsStr::new(if cfg!(windows) { ";" } else { ":" }));
+        tools.path.push(&rest);
     }
-    Ok(tools)
+    found
 }
 
 /// The tools under `ProgramFiles(x86)` and `ProgramFiles`, with the SDK
@@ -67,7 +67,7 @@ pub fn find_in(
 ) -> Result<Tools, Missing> {
     let (host_arch, target_arch) = match (arch(host), arch(target)) {
         (Some(h), Some(t)) => (h, t),
-        _ => return Err(Missing::Tools(format!("MSVC has no tools for {} on {}", target, host))),
+        _ => return Err(Missing::Tools(concat(&["MSVC has no tools for ", target, " on ", host]))),
     };
     let mut looked = String::new();
     let install = match installation(pf86, pf, target_arch, &mut looked) {
@@ -77,14 +77,14 @@ pub fn find_in(
     let msvc = under(&install, VC_TOOLS);
     let toolset = match toolset(&install, &msvc) {
         Some(toolset) => toolset,
-        None => return Err(Missing::Tools(format!("{}: no toolset", msvc.display()))),
+        None => return Err(Missing::Tools(concat(&[&msvc.to_string_lossy(), ": no toolset"]))),
     };
     let mut host_dir = String::from("Host");
     host_dir.push_str(host_arch);
     let bin = under(&toolset, &["bin", &host_dir, target_arch]);
     let cl = bin.join("cl.exe");
     if !cl.is_file() {
-        return Err(Missing::Tools(format!("no {}", cl.display())));
+        return Err(Missing::Tools(concat(&["no ", &cl.to_string_lossy()])));
     }
     let kits = match (sdk, pf86) {
         (Some(sdk), _) => sdk.to_path_buf(),
@@ -96,19 +96,16 @@ pub fn find_in(
         Some(version) => version,
         None => {
             let wanted = under(&headers, &["<version>", "ucrt"]);
-            return Err(Missing::Sdk(format!(
-                "{}, but no {}",
-                toolset.display(),
-                wanted.display()
-            )));
+            let (toolset, wanted) = (toolset.to_string_lossy(), wanted.to_string_lossy());
+            return Err(Missing::Sdk(concat(&[&toolset, ", but no ", &wanted])));
         }
     };
-    let mut include = OsString::from(toolset.join("include"));
+    let mut include = toolset.join("include").into_os_string();
     for &part in SDK_PARTS {
-        include.push(";"); // cl's separator on every host
-        include.push(sdk_headers.join(part));
+        include.push(OsStr::new(";")); // cl's separator on every host
+        include.push(sdk_headers.join(part).as_os_str());
     }
-    Ok(Tools { path: OsString::from(bin), cl, include })
+    Ok(Tools { path: bin.into_os_string(), cl, include })
 }
 
 /// The folder names of a triple's architecture: `x64`, `x86`, `arm64`.
@@ -137,7 +134,7 @@ fn installation(
     if let Some(pf86) = pf86 {
         let vswhere = under(pf86, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
         if vswhere.is_file() {
-            let mut cmd = Command::new(&vswhere);
+            let mut cmd = Command::new(vswhere.as_os_str());
             cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
             for &arg in VSWHERE_ARGS {
                 cmd.arg(arg);
@@ -149,23 +146,27 @@ fn installation(
                     }
                 }
             }
-            looked.push_str(&format!("{} named none with {}", vswhere.display(), component));
+            looked.push_str(&vswhere.to_string_lossy());
+            looked.push_str(" named none with ");
+            looked.push_str(component);
         } else {
-            looked.push_str(&format!("no {}", vswhere.display()));
+            looked.push_str("no ");
+            looked.push_str(&vswhere.to_string_lossy());
         }
     }
-    let mut best = (0, None);
-    scan(pf, &mut best, looked);
-    scan(pf86, &mut best, looked);
+    let (mut key, mut best) = (0, None);
+    scan(pf, &mut key, &mut best, looked);
+    scan(pf86, &mut key, &mut best, looked);
     if looked.is_empty() {
         looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
     }
-    best.1
+    best
 }
 
 /// The newest install with the C++ tools under `root`'s
-/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`.
-fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut String) {
+/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`, whose
+/// order is `best_key`.
+fn scan(root: Option<&Path>, best_key: &mut u64, best: &mut Option<PathBuf>, looked: &mut String) {
     let vs = match root {
         Some(root) => root.join("Microsoft Visual Studio"),
         None => return,
@@ -174,8 +175,9 @@ fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut Str
     if !looked.is_empty() {
         looked.push_str("; ");
     }
-    looked.push_str(&format!("no {}", wanted.display()));
-    let years = match fs::read_dir(&vs) {
+    looked.push_str("no ");
+    looked.push_str(&wanted.to_string_lossy());
+    let years = match fs::read_dir(vs.as_path()) {
         Ok(years) => years,
         Err(_) => return,
     };
@@ -184,21 +186,19 @@ fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut Str
             Ok(year) => year.path(),
             Err(_) => continue,
         };
-        let key = match year.file_name().and_then(OsStr::to_str) {
-            Some(name) => year_key(name),
-            None => 0,
-        };
-        if key <= best.0 {
+        let key = year_key(file_name(&year));
+        if key <= *best_key {
             continue;
         }
-        if let Ok(editions) = fs::read_dir(&year) {
+        if let Ok(editions) = fs::read_dir(year.as_path()) {
             for edition in editions {
                 let dir = match edition {
                     Ok(edition) => edition.path(),
                     Err(_) => continue,
                 };
                 if under(&dir, VC_TOOLS).is_dir() {
-                    *best = (key, Some(dir));
+                    *best_key = key;
+                    *best = Some(dir);
                     break;
                 }
             }
@@ -210,10 +210,11 @@ fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut Str
 fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
     let default =
         under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
-    if let Ok(text) = fs::read_to_string(default) {
-        let version = text.trim();
-        if !version.is_empty() && msvc.join(version).is_dir() {
-            return Some(msvc.join(version));
+    // One line, as vswhere prints its path.
+    if let Some(version) = first_line(&fs::read(default).unwrap_or_default()) {
+        let dir = msvc.join(version.as_path());
+        if dir.is_dir() {
+            return Some(dir);
         }
     }
     newest(msvc, "include")
@@ -221,23 +222,21 @@ fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
 
 /// The folder in `dir` named by the highest version that holds `needs`.
 fn newest(dir: &Path, needs: &str) -> Option<PathBuf> {
-    let mut best = (0, None);
+    let (mut best_key, mut best) = (0, None);
     if let Ok(list) = fs::read_dir(dir) {
         for entry in list {
             let path = match entry {
                 Ok(entry) => entry.path(),
                 Err(_) => continue,
             };
-            let key = match path.file_name().and_then(OsStr::to_str) {
-                Some(name) => version_key(name),
-                None => 0,
-            };
-            if key > best.0 && path.join(needs).exists() {
-                best = (key, Some(path));
+            let key = version_key(file_name(&path));
+            if key > best_key && path.join(needs).is_dir() {
+                best_key = key;
+                best = Some(path);
             }
         }
     }
-    best.1
+    best
 }
 
 /// A dotted version of up to four numbers as one number that orders as the
@@ -282,7 +281,30 @@ pub fn first_line(out: &[u8]) -> Option<PathBuf> {
     if line.is_empty() {
         return None;
     }
-    Some(PathBuf::from(line))
+    Some(Path::new(line).to_path_buf())
+}
+
+/// The last part of `path` if it is Unicode, else "".
+fn file_name(path: &Path) -> &str {
+    match path.file_name() {
+        Some(name) => name.to_str().unwrap_or(""),
+        None => "",
+    }
+}
+
+fn deref(path: &Option<PathBuf>) -> Option<&Path> {
+    match path {
+        Some(path) => Some(path.as_path()),
+        None => None,
+    }
+}
+
+fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for &part in parts {
+        text.push_str(part);
+    }
+    text
 }
 
 /// Where the toolsets are in an install.
