@@ -92,7 +92,7 @@ pub fn find_in(
         (None, None) => PathBuf::from("Windows Kits"),
     };
     let headers = kits.join("Include");
-    let sdk_headers = match newest(&headers, "ucrt") {
+    let sdk_headers = match newest(&headers, version_key, with_ucrt, &mut 0) {
         Some(version) => version,
         None => {
             let wanted = under(&headers, &["<version>", "ucrt"]);
@@ -154,9 +154,11 @@ fn installation(
             looked.push_str(&vswhere.to_string_lossy());
         }
     }
-    let (mut key, mut best) = (0, None);
-    scan(pf, &mut key, &mut best, looked);
-    scan(pf86, &mut key, &mut best, looked);
+    let mut key = 0;
+    let mut best = scan(pf, &mut key, looked);
+    if let Some(dir) = scan(pf86, &mut key, looked) {
+        best = Some(dir);
+    }
     if looked.is_empty() {
         looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
     }
@@ -164,12 +166,11 @@ fn installation(
 }
 
 /// The newest install with the C++ tools under `root`'s
-/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`, whose
-/// order is `best_key`.
-fn scan(root: Option<&Path>, best_key: &mut u64, best: &mut Option<PathBuf>, looked: &mut String) {
+/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best_key`.
+fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<PathBuf> {
     let vs = match root {
         Some(root) => root.join("Microsoft Visual Studio"),
-        None => return,
+        None => return None,
     };
     let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
     if !looked.is_empty() {
@@ -177,33 +178,23 @@ fn scan(root: Option<&Path>, best_key: &mut u64, best: &mut Option<PathBuf>, loo
     }
     looked.push_str("no ");
     looked.push_str(&wanted.to_string_lossy());
-    let years = match fs::read_dir(vs.as_path()) {
-        Ok(years) => years,
-        Err(_) => return,
-    };
-    for year in years {
-        let year = match year {
-            Ok(year) => year.path(),
-            Err(_) => continue,
-        };
-        let key = year_key(file_name(&year));
-        if key <= *best_key {
-            continue;
-        }
-        if let Ok(editions) = fs::read_dir(year.as_path()) {
-            for edition in editions {
-                let dir = match edition {
-                    Ok(edition) => edition.path(),
-                    Err(_) => continue,
-                };
-                if under(&dir, VC_TOOLS).is_dir() {
-                    *best_key = key;
-                    *best = Some(dir);
-                    break;
-                }
-            }
-        }
+    newest(&vs, year_key, edition_with_tools, best_key)
+}
+
+/// The first edition in a year's folder with the C++ tools.
+fn edition_with_tools(year: PathBuf) -> Option<PathBuf> {
+    newest(&year, any_name, with_tools, &mut 0)
+}
+
+fn any_name(_name: &str) -> u64 {
+    1
+}
+
+fn with_tools(edition: PathBuf) -> Option<PathBuf> {
+    if under(&edition, VC_TOOLS).is_dir() {
+        return Some(edition);
     }
+    None
 }
 
 /// The toolset the default file names, else the newest.
@@ -217,26 +208,49 @@ fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
             return Some(dir);
         }
     }
-    newest(msvc, "include")
+    newest(msvc, version_key, with_include, &mut 0)
 }
 
-/// The folder in `dir` named by the highest version that holds `needs`.
-fn newest(dir: &Path, needs: &str) -> Option<PathBuf> {
-    let (mut best_key, mut best) = (0, None);
+/// What `pick` makes of the entry of `dir` whose name `key` orders
+/// highest above `best_key`, of those it makes something of; `best_key`
+/// becomes that entry's.
+fn newest(
+    dir: &Path,
+    key: fn(&str) -> u64,
+    pick: fn(PathBuf) -> Option<PathBuf>,
+    best_key: &mut u64,
+) -> Option<PathBuf> {
+    let mut best = None;
     if let Ok(list) = fs::read_dir(dir) {
         for entry in list {
             let path = match entry {
                 Ok(entry) => entry.path(),
                 Err(_) => continue,
             };
-            let key = version_key(file_name(&path));
-            if key > best_key && path.join(needs).is_dir() {
-                best_key = key;
-                best = Some(path);
+            let order = key(file_name(&path));
+            if order > *best_key {
+                if let Some(found) = pick(path) {
+                    *best_key = order;
+                    best = Some(found);
+                }
             }
         }
     }
     best
+}
+
+fn with_include(toolset: PathBuf) -> Option<PathBuf> {
+    if toolset.join("include").is_dir() {
+        return Some(toolset);
+    }
+    None
+}
+
+fn with_ucrt(sdk: PathBuf) -> Option<PathBuf> {
+    if sdk.join("ucrt").is_dir() {
+        return Some(sdk);
+    }
+    None
 }
 
 /// A dotted version of up to four numbers as one number that orders as the
