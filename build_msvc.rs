@@ -67,7 +67,13 @@ pub fn find_in(
 ) -> Result<Tools, Missing> {
     let (host_arch, target_arch) = match (arch(host), arch(target)) {
         (Some(h), Some(t)) => (h, t),
-        _ => return Err(Missing::Tools(concat(&["MSVC has no tools for ", target, " on ", host]))),
+        _ => {
+            let mut text = String::from("MSVC has no tools for ");
+            text.push_str(target);
+            text.push_str(" on ");
+            text.push_str(host);
+            return Err(Missing::Tools(text));
+        }
     };
     let mut looked = String::new();
     let install = match installation(pf86, pf, target_arch, &mut looked) {
@@ -77,14 +83,14 @@ pub fn find_in(
     let msvc = under(&install, VC_TOOLS);
     let toolset = match toolset(&install, &msvc) {
         Some(toolset) => toolset,
-        None => return Err(Missing::Tools(concat(&[&msvc.to_string_lossy(), ": no toolset"]))),
+        None => return Err(Missing::Tools(said("", &msvc, ": no toolset"))),
     };
     let mut host_dir = String::from("Host");
     host_dir.push_str(host_arch);
     let bin = under(&toolset, &["bin", &host_dir, target_arch]);
     let cl = bin.join("cl.exe");
     if !cl.is_file() {
-        return Err(Missing::Tools(concat(&["no ", &cl.to_string_lossy()])));
+        return Err(Missing::Tools(said("no ", &cl, "")));
     }
     let kits = match (sdk, pf86) {
         (Some(sdk), _) => sdk.to_path_buf(),
@@ -96,8 +102,9 @@ pub fn find_in(
         Some(version) => version,
         None => {
             let wanted = under(&headers, &["<version>", "ucrt"]);
-            let (toolset, wanted) = (toolset.to_string_lossy(), wanted.to_string_lossy());
-            return Err(Missing::Sdk(concat(&[&toolset, ", but no ", &wanted])));
+            let mut text = said("", &toolset, ", but no ");
+            push_path(&mut text, &wanted);
+            return Err(Missing::Sdk(text));
         }
     };
     let mut include = toolset.join("include").into_os_string();
@@ -146,12 +153,12 @@ fn installation(
                     }
                 }
             }
-            looked.push_str(&vswhere.to_string_lossy());
+            push_path(looked, &vswhere);
             looked.push_str(" named none with ");
             looked.push_str(component);
         } else {
             looked.push_str("no ");
-            looked.push_str(&vswhere.to_string_lossy());
+            push_path(looked, &vswhere);
         }
     }
     let mut key = 0;
@@ -177,7 +184,7 @@ fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<
         looked.push_str("; ");
     }
     looked.push_str("no ");
-    looked.push_str(&wanted.to_string_lossy());
+    push_path(looked, &wanted);
     newest(&vs, year_key, edition_with_tools, best_key)
 }
 
@@ -313,11 +320,15 @@ fn deref(path: &Option<PathBuf>) -> Option<&Path> {
     }
 }
 
-fn concat(parts: &[&str]) -> String {
-    let mut text = String::new();
-    for &part in parts {
-        text.push_str(part);
-    }
+fn push_path(text: &mut String, path: &Path) {
+    text.push_str(&path.to_string_lossy());
+}
+
+/// `path` between `before` and `after`, for messages.
+fn said(before: &str, path: &Path, after: &str) -> String {
+    let mut text = String::from(before);
+    push_path(&mut text, path);
+    text.push_str(after);
     text
 }
 
