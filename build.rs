@@ -606,7 +606,7 @@ fn compile_failed(
     out_dir: &Path,
 ) -> ! {
     if let Some((unit, status)) = killed {
-        fail(&[&killed_by(compiler, &units[unit], status)]);
+        killed_by(compiler, &units[unit], status);
     }
     let probe = out_dir.join("probe.cpp");
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
@@ -618,7 +618,7 @@ fn compile_failed(
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
         if signal(&output.status).is_some() {
-            fail(&[&killed_by(compiler, &probe, output.status)]);
+            killed_by(compiler, &probe, output.status);
         }
         if output.status.code().unwrap_or(0) != 0 {
             let with_flags = compiler.has_user_flags;
@@ -670,8 +670,14 @@ fn compile_failed(
 }
 
 /// A compiler ended by a signal, and for SIGKILL what sends it.
-fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
-    let mut text = concat(&[
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
+    let sigkill = if let Some(9) = signal(&status) {
+        "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
+         Fewer jobs use less, one unit compiles per job (cargo build -j1)."
+    } else {
+        ""
+    };
+    fail(&[
         "the C++ compiler ",
         &compiler.shown,
         " was ended by a signal (",
@@ -679,14 +685,8 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
         ") while compiling ",
         &source.to_string_lossy(),
         ".",
-    ]);
-    if let Some(9) = signal(&status) {
-        text.push_str(
-            "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
-             Fewer jobs use less, one unit compiles per job (cargo build -j1).",
-        );
-    }
-    text
+        sigkill,
+    ])
 }
 
 /// The signal that ended a process, if one did.
