@@ -574,13 +574,13 @@ fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
         fail(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
     }
     let tried = match (compiler.default, build.family) {
-        (true, Family::Gnu) => String::from("`c++`, `g++` and `clang++` (the defaults)"),
-        _ => compiler.shown.clone(),
+        (true, Family::Gnu) => "`c++`, `g++` and `clang++` (the defaults)",
+        _ => compiler.shown.as_str(),
     };
     fail(&[
         "no C++ compiler found.\n\
          This crate compiles a small C++17 core in its build script. It tried ",
-        &tried,
+        tried,
         " and found no such program.\nThe variables it reads, first set wins: ",
         &listed(build, "CXX"),
         ".\nInstall a C++ compiler:\n\
@@ -651,20 +651,22 @@ fn compile_failed(
     if empty {
         // Its messages may not have been written, as on a full disk: run
         // it again with them kept here.
-        let object = object(compiler, out_dir, unit);
-        let again = match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
-            Ok(output) => concat(&[
-                "ended with ",
-                &text_of(&output.status),
-                " and said:\n",
-                String::from_utf8_lossy(&output.stderr).trim(),
-            ]),
-            Err(e) => concat(&["could not be run: ", &text_of(&e)]),
-        };
         message.push_str(", and its log ");
         message.push_str(&log.to_string_lossy());
         message.push_str(" is empty. Compiled again, it ");
-        message.push_str(&again);
+        let object = object(compiler, out_dir, unit);
+        match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+            Ok(output) => {
+                message.push_str("ended with ");
+                message.push_str(&text_of(&output.status));
+                message.push_str(" and said:\n");
+                message.push_str(String::from_utf8_lossy(&output.stderr).trim());
+            }
+            Err(e) => {
+                message.push_str("could not be run: ");
+                message.push_str(&text_of(&e));
+            }
+        }
     }
     fail(&[&message]);
 }
