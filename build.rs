@@ -112,11 +112,11 @@ impl Build {
         self.lines.push('\n');
     }
 
-    /// The `n`th of the variables that may set `var`, first set wins:
+    /// Appends to `name` the `n`th of the variables that may set `var`,
+    /// first set wins:
     /// `VAR_<triple>`, `VAR_<triple_with_underscores>`, `HOST_VAR` (or
     /// `TARGET_VAR`), `VAR`.
-    fn candidate(&self, var: &str, n: usize) -> String {
-        let mut name = String::new();
+    fn candidate(&self, var: &str, n: usize, name: &mut String) {
         if n == 2 {
             name.push_str(self.kind);
             name.push('_');
@@ -126,7 +126,6 @@ impl Build {
             name.push('_');
             name.push_str(&swap(&self.target, '-', if n == 0 { '-' } else { '_' }));
         }
-        name
     }
 
     /// The first set of the candidates; `default` when none is. Every
@@ -134,7 +133,8 @@ impl Build {
     /// is set.
     fn setting(&mut self, var: &str, default: &str) -> Setting {
         for n in 0..CANDIDATES {
-            let name = self.candidate(var, n);
+            let mut name = String::new();
+            self.candidate(var, n, &mut name);
             self.line("rerun-if-env-changed", &name);
             match env::var(name.as_str()) {
                 Ok(value) if !value.trim().is_empty() => {
@@ -803,10 +803,12 @@ fn text_of(value: &dyn std::fmt::Display) -> String {
 
 /// The variables of a setting as messages list them.
 fn listed(build: &Build, var: &str) -> String {
-    let mut text = build.candidate(var, 0);
-    for n in 1..CANDIDATES {
-        text.push_str(", ");
-        text.push_str(&build.candidate(var, n));
+    let mut text = String::new();
+    for n in 0..CANDIDATES {
+        if n > 0 {
+            text.push_str(", ");
+        }
+        build.candidate(var, n, &mut text);
     }
     text
 }
