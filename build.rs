@@ -355,12 +355,13 @@ fn on_path(program: &str) -> bool {
 
 /// `lib.exe` in the folder of `compiler`, if it names one.
 fn lib_beside(compiler: &str) -> Option<PathBuf> {
-    match Path::new(compiler).parent() {
-        Some(dir) if !dir.as_os_str().is_empty() && dir.join("lib.exe").is_file() => {
-            Some(dir.join("lib.exe"))
+    if let Some(dir) = Path::new(compiler).parent() {
+        let lib = dir.join("lib.exe");
+        if !dir.as_os_str().is_empty() && lib.is_file() {
+            return Some(lib);
         }
-        _ => None,
     }
+    None
 }
 
 /// A value naming an existing file is one program, spaces in its path or
