@@ -51,7 +51,7 @@ pub fn find(host: &str, target: &str) -> Result<Tools, Missing> {
     let mut found = find_in(host, target, deref(&pf86), deref(&pf), deref(&sdk));
     if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
         tools.path.push(OsStr::new(if cfg!(windows) { ";" } else { ":" }));
-        tools.path.push(&rest);
+        tools.path.push(rest.as_os_str());
     }
     found
 }
@@ -95,7 +95,7 @@ pub fn find_in(
     let kits = match (sdk, pf86) {
         (Some(sdk), _) => sdk.to_path_buf(),
         (None, Some(pf86)) => under(pf86, &["Windows Kits", "10"]),
-        (None, None) => PathBuf::from("Windows Kits"),
+        (None, None) => Path::new("Windows Kits").to_path_buf(),
     };
     let headers = kits.join("Include");
     let sdk_headers = match newest(&headers, version_key, with_ucrt, &mut 0) {
