@@ -113,9 +113,8 @@ impl Build {
     }
 
     /// Appends to `name` the `n`th of the variables that may set `var`,
-    /// first set wins:
-    /// `VAR_<triple>`, `VAR_<triple_with_underscores>`, `HOST_VAR` (or
-    /// `TARGET_VAR`), `VAR`.
+    /// first set wins: `VAR_<triple>`, `VAR_<triple_with_underscores>`,
+    /// `HOST_VAR` (or `TARGET_VAR`), `VAR`.
     fn candidate(&self, var: &str, n: usize, name: &mut String) {
         if n == 2 {
             name.push_str(self.kind);
