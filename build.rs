@@ -26,8 +26,8 @@
 //! an iterator chain ending in `collect`, a `Vec` of one more element type,
 //! a closure. So lists are walked in plain loops and kept to a few element
 //! types, arguments are `&str` and `&Path`, and the lines for cargo are
-//! collected in one `String` and written once. Small types of its own and
-//! `format!` in the failure reports cost little.
+//! collected in one `String` and written once. Small types of its own cost
+//! little; each `format!` costs more than the `push_str`s of its parts.
 
 // `telvane_msvc_discovery`: set by scripts/build-matrix only, to test the
 // MSVC discovery on a host other than Windows.
@@ -112,15 +112,18 @@ impl Build {
         self.lines.push('\n');
     }
 
-    /// The `n`th of the variables that may set `var`, first set wins:
-    /// `VAR_<triple>`, `VAR_<triple_with_underscores>`, `HOST_VAR` (or
-    /// `TARGET_VAR`), `VAR`.
-    fn candidate(&self, var: &str, n: usize) -> String {
-        match n {
-            0 => format!("{}_{}", var, self.target),
-            1 => format!("{}_{}", var, swap(&self.target, '-', '_')),
-            2 => format!("{}_{}", self.kind, var),
-            _ => String::from(var),
+    /// Appends to `name` the `n`th of the variables that may set `var`,
+    /// first set wins: `VAR_<triple>`, `VAR_<triple_with_underscores>`,
+    /// `HOST_VAR` (or `TARGET_VAR`), `VAR`.
+    fn candidate(&self, var: &str, n: usize, name: &mut String) {
+        if n == 2 {
+            name.push_str(self.kind);
+            name.push('_');
+        }
+        name.push_str(var);
+        if n < 2 {
+            name.push('_');
+            name.push_str(&swap(&self.target, '-', if n == 0 { '-' } else { '_' }));
         }
     }
 
@@ -129,13 +132,14 @@ impl Build {
     /// is set.
     fn setting(&mut self, var: &str, default: &str) -> Setting {
         for n in 0..CANDIDATES {
-            let name = self.candidate(var, n);
+            let mut name = String::new();
+            self.candidate(var, n, &mut name);
             self.line("rerun-if-env-changed", &name);
-            match env::var(&name) {
+            match env::var(name.as_str()) {
                 Ok(value) if !value.trim().is_empty() => {
-                    return Setting { value, origin: format!("from {}", name), set: true };
+                    return Setting { value, origin: concat(&["from ", &name]), set: true };
                 }
-                Err(env::VarError::NotUnicode(_)) => fail(&format!("{} is not valid UTF-8", name)),
+                Err(env::VarError::NotUnicode(_)) => fail(&[&name, " is not valid UTF-8"]),
                 _ => {}
             }
         }
@@ -144,7 +148,7 @@ impl Build {
 
     fn finish(self) {
         if io::stdout().write_all(self.lines.as_bytes()).is_err() {
-            fail("cannot write to cargo");
+            fail(&["cannot write to cargo"]);
         }
     }
 }
@@ -252,14 +256,13 @@ impl Compiler {
             words.push(String::from(flag));
         }
         let core = build.manifest.join("core");
-        for dir in [core.clone(), core.join("include")] {
-            words.push(joined(names.include, &dir));
-        }
+        words.push(joined(names.include, &core));
+        words.push(joined(names.include, &core.join("include")));
         // The user's flags come last, so they can override ours.
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
         let has_user_flags = !user_flags.is_empty();
         words.append(&mut user_flags);
-        let shown = format!("`{}` ({})", cxx.value.trim(), cxx.origin);
+        let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
         Compiler { words, family, shown, default: !cxx.set, has_user_flags, lib, environment }
     }
 
@@ -318,15 +321,16 @@ fn find_msvc(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
             ("Visual Studio's C++ tools found, but no Windows SDK.\nIt found", looked)
         }
     };
-    fail(&format!(
-        "{} {}.\n\
-         Install Visual Studio's Build Tools with the \"Desktop development with C++\" workload \
-         (it includes the Windows SDK), or set CXX to a C++17 compiler; the variables it reads, \
-         first set wins: {}.",
+    fail(&[
         what,
-        looked,
-        listed(build, "CXX")
-    ))
+        " ",
+        &looked,
+        ".\nInstall Visual Studio's Build Tools with the \"Desktop development with C++\" \
+         workload (it includes the Windows SDK), or set CXX to a C++17 compiler; the variables \
+         it reads, first set wins: ",
+        &listed(build, "CXX"),
+        ".",
+    ])
 }
 
 #[cfg(not(any(windows, telvane_msvc_discovery)))]
@@ -340,7 +344,7 @@ fn on_path(program: &str) -> bool {
     file.push_str(env::consts::EXE_SUFFIX);
     if let Some(path) = env::var_os("PATH") {
         for dir in env::split_paths(&path) {
-            if dir.join(&file).is_file() {
+            if dir.join(file.as_str()).is_file() {
                 return true;
             }
         }
@@ -350,12 +354,13 @@ fn on_path(program: &str) -> bool {
 
 /// `lib.exe` in the folder of `compiler`, if it names one.
 fn lib_beside(compiler: &str) -> Option<PathBuf> {
-    match Path::new(compiler).parent() {
-        Some(dir) if !dir.as_os_str().is_empty() && dir.join("lib.exe").is_file() => {
-            Some(dir.join("lib.exe"))
+    if let Some(dir) = Path::new(compiler).parent() {
+        let lib = dir.join("lib.exe");
+        if !dir.as_os_str().is_empty() && lib.is_file() {
+            return Some(lib);
         }
-        _ => None,
     }
+    None
 }
 
 /// A value naming an existing file is one program, spaces in its path or
@@ -566,18 +571,19 @@ enum Failure {
 #[cold]
 fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
     if e.kind() != io::ErrorKind::NotFound {
-        fail(&format!("cannot run the C++ compiler {}: {}", compiler.shown, e));
+        fail(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
     }
     let tried = match (compiler.default, build.family) {
-        (true, Family::Gnu) => String::from("`c++`, `g++` and `clang++` (the defaults)"),
-        _ => compiler.shown.clone(),
+        (true, Family::Gnu) => "`c++`, `g++` and `clang++` (the defaults)",
+        _ => compiler.shown.as_str(),
     };
-    fail(&format!(
+    fail(&[
         "no C++ compiler found.\n\
-         This crate compiles a small C++17 core in its build script. It tried {} \
-         and found no such program.\n\
-         The variables it reads, first set wins: {}.\n\
-         Install a C++ compiler:\n\
+         This crate compiles a small C++17 core in its build script. It tried ",
+        tried,
+        " and found no such program.\nThe variables it reads, first set wins: ",
+        &listed(build, "CXX"),
+        ".\nInstall a C++ compiler:\n\
          \x20   Debian, Ubuntu:  apt install g++\n\
          \x20   Fedora:          dnf install gcc-c++\n\
          \x20   Alpine:          apk add g++\n\
@@ -585,9 +591,7 @@ fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
          \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
          workload; the build finds cl.exe in it\n\
          or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
-        tried,
-        listed(build, "CXX")
-    ));
+    ]);
 }
 
 /// A unit failed. A signal that ended a compiler is reported as that. Else
@@ -602,7 +606,7 @@ fn compile_failed(
     out_dir: &Path,
 ) -> ! {
     if let Some((unit, status)) = killed {
-        fail(&killed_by(compiler, &units[unit], status));
+        killed_by(compiler, &units[unit], status);
     }
     let probe = out_dir.join("probe.cpp");
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
@@ -614,30 +618,31 @@ fn compile_failed(
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
         if signal(&output.status).is_some() {
-            fail(&killed_by(compiler, &probe, output.status));
+            killed_by(compiler, &probe, output.status);
         }
         if output.status.code().unwrap_or(0) != 0 {
             let with_flags = compiler.has_user_flags;
-            fail(&format!(
-                "the C++ compiler {} does not compile C++17{}.\n\
-                 This crate compiles a small C++17 core. A five-line check failed:\n{}\n\
-                 Set CXX to a C++17 compiler, not a C compiler.{}",
-                compiler.shown,
+            fail(&[
+                "the C++ compiler ",
+                &compiler.shown,
+                " does not compile C++17",
                 if with_flags { " with the flags in CXXFLAGS" } else { "" },
+                ".\nThis crate compiles a small C++17 core. A five-line check failed:\n",
                 String::from_utf8_lossy(&output.stderr).trim(),
+                "\nSet CXX to a C++17 compiler, not a C compiler.",
                 if with_flags {
                     " CXXFLAGS come after this crate's flags, so a -std= there overrides ours."
                 } else {
                     ""
-                }
-            ));
+                },
+            ]);
         }
     }
     for &unit in failed {
         show_log(out_dir, unit);
     }
     let unit = failed[0];
-    let mut message = format!("{} failed on {}", compiler.shown, units[unit].display());
+    let mut message = concat(&[&compiler.shown, " failed on ", &units[unit].to_string_lossy()]);
     let log = log(out_dir, unit);
     let empty = match fs::metadata(&log) {
         Ok(m) => m.len() == 0,
@@ -646,38 +651,44 @@ fn compile_failed(
     if empty {
         // Its messages may not have been written, as on a full disk: run
         // it again with them kept here.
-        let object = object(compiler, out_dir, unit);
-        let again = match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
-            Ok(output) => format!(
-                "ended with {} and said:\n{}",
-                output.status,
-                String::from_utf8_lossy(&output.stderr).trim()
-            ),
-            Err(e) => format!("could not be run: {}", e),
-        };
         message.push_str(", and its log ");
         message.push_str(&log.to_string_lossy());
         message.push_str(" is empty. Compiled again, it ");
-        message.push_str(&again);
+        let object = object(compiler, out_dir, unit);
+        match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+            Ok(output) => {
+                message.push_str("ended with ");
+                message.push_str(&text_of(&output.status));
+                message.push_str(" and said:\n");
+                message.push_str(String::from_utf8_lossy(&output.stderr).trim());
+            }
+            Err(e) => {
+                message.push_str("could not be run: ");
+                message.push_str(&text_of(&e));
+            }
+        }
     }
-    fail(&message);
+    fail(&[&message]);
 }
 
 /// A compiler ended by a signal, and for SIGKILL what sends it.
-fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
-    let mut text = format!(
-        "the C++ compiler {} was ended by a signal ({}) while compiling {}.",
-        compiler.shown,
-        status,
-        source.display()
-    );
-    if let Some(9) = signal(&status) {
-        text.push_str(
-            "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
-             Fewer jobs use less, one unit compiles per job (cargo build -j1).",
-        );
-    }
-    text
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
+    let sigkill = if let Some(9) = signal(&status) {
+        "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
+         Fewer jobs use less, one unit compiles per job (cargo build -j1)."
+    } else {
+        ""
+    };
+    fail(&[
+        "the C++ compiler ",
+        &compiler.shown,
+        " was ended by a signal (",
+        &text_of(&status),
+        ") while compiling ",
+        &source.to_string_lossy(),
+        ".",
+        sigkill,
+    ])
 }
 
 /// The signal that ended a process, if one did.
@@ -705,7 +716,7 @@ fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         Family::Gnu => {
             let lib = build.out_dir.join("libtelvane_core.a");
             let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
-            cmd.arg("crs").arg(&lib);
+            cmd.arg("crs").arg(lib.as_path());
             lib
         }
         Family::Msvc => {
@@ -715,20 +726,25 @@ fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         }
     };
     for object in objects {
-        cmd.arg(object);
+        cmd.arg(object.as_path());
     }
     match cmd.status() {
         Ok(status) if status.success() => {}
-        Ok(status) => fail(&format!(
-            "the archiver `{}` ({}) failed making {}: {}",
-            ar.value,
-            ar.origin,
-            lib.display(),
-            status
-        )),
-        Err(e) => fail(&format!("cannot run the archiver `{}` ({}): {}", ar.value, ar.origin, e)),
+        Ok(status) => fail(&[
+            "the archiver `",
+            &ar.value,
+            "` (",
+            &ar.origin,
+            ") failed making ",
+            &lib.to_string_lossy(),
+            ": ",
+            &text_of(&status),
+        ]),
+        Err(e) => {
+            fail(&["cannot run the archiver `", &ar.value, "` (", &ar.origin, "): ", &text_of(&e)])
+        }
     }
-    let search = format!("native={}", build.out_dir.display());
+    let search = concat(&["native=", &build.out_dir.to_string_lossy()]);
     build.line("rustc-link-search", &search);
     build.line("rustc-link-lib", "static=telvane_core");
 }
@@ -752,29 +768,47 @@ fn link_runtime(build: &mut Build) {
     }
 }
 
-fn fail(message: &str) -> ! {
+/// Ends the script with the message made of `parts`.
+fn fail(parts: &[&str]) -> ! {
     let mut text = String::from("telvane-derive: ");
-    text.push_str(message);
+    for &part in parts {
+        text.push_str(part);
+    }
     text.push('\n');
     let _ = io::stderr().write_all(text.as_bytes());
     std::process::exit(1);
 }
 
 fn fail_on(path: &Path, e: io::Error) -> ! {
-    fail(&format!("{}: {}", path.display(), e))
+    fail(&[&path.to_string_lossy(), ": ", &text_of(&e)])
 }
 
 /// A failed write, with the folder, where a full or read-only disk shows.
 fn fail_write(path: &Path, e: io::Error) -> ! {
-    fail(&format!("cannot write {}: {}", path.display(), e))
+    fail(&["cannot write ", &path.to_string_lossy(), ": ", &text_of(&e)])
+}
+
+fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for &part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// An error or exit status as it prints.
+fn text_of(value: &dyn std::fmt::Display) -> String {
+    value.to_string()
 }
 
 /// The variables of a setting as messages list them.
 fn listed(build: &Build, var: &str) -> String {
-    let mut text = build.candidate(var, 0);
-    for n in 1..CANDIDATES {
-        text.push_str(", ");
-        text.push_str(&build.candidate(var, n));
+    let mut text = String::new();
+    for n in 0..CANDIDATES {
+        if n > 0 {
+            text.push_str(", ");
+        }
+        build.candidate(var, n, &mut text);
     }
     text
 }

@@ -47,13 +47,13 @@ pub fn find(host: &str, target: &str) -> Result<Tools, Missing> {
         Some(dir) => Some(dir),
         None => var(VARS[3]),
     };
-    let mut tools =
-        find_in(host, target, var(VARS[0]).as_deref(), var(VARS[1]).as_deref(), sdk.as_deref())?;
-    if let Some(rest) = env::var_os("PATH") {
-        tools.path.push(if cfg!(windows) { ";" } else { ":" });
-        tools.path.push(rest);
+    let (pf86, pf) = (var(VARS[0]), var(VARS[1]));
+    let mut found = find_in(host, target, deref(&pf86), deref(&pf), deref(&sdk));
+    if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
+        tools.path.push(OsStr::new(if cfg!(windows) { ";" } else { ":" }));
+        tools.path.push(rest.as_os_str());
     }
-    Ok(tools)
+    found
 }
 
 /// The tools under `ProgramFiles(x86)` and `ProgramFiles`, with the SDK
@@ -67,7 +67,13 @@ pub fn find_in(
 ) -> Result<Tools, Missing> {
     let (host_arch, target_arch) = match (arch(host), arch(target)) {
         (Some(h), Some(t)) => (h, t),
-        _ => return Err(Missing::Tools(format!("MSVC has no tools for {} on {}", target, host))),
+        _ => {
+            let mut text = String::from("MSVC has no tools for ");
+            text.push_str(target);
+            text.push_str(" on ");
+            text.push_str(host);
+            return Err(Missing::Tools(text));
+        }
     };
     let mut looked = String::new();
     let install = match installation(pf86, pf, target_arch, &mut looked) {
@@ -77,38 +83,36 @@ pub fn find_in(
     let msvc = under(&install, VC_TOOLS);
     let toolset = match toolset(&install, &msvc) {
         Some(toolset) => toolset,
-        None => return Err(Missing::Tools(format!("{}: no toolset", msvc.display()))),
+        None => return Err(Missing::Tools(said("", &msvc, ": no toolset"))),
     };
     let mut host_dir = String::from("Host");
     host_dir.push_str(host_arch);
     let bin = under(&toolset, &["bin", &host_dir, target_arch]);
     let cl = bin.join("cl.exe");
     if !cl.is_file() {
-        return Err(Missing::Tools(format!("no {}", cl.display())));
+        return Err(Missing::Tools(said("no ", &cl, "")));
     }
     let kits = match (sdk, pf86) {
         (Some(sdk), _) => sdk.to_path_buf(),
         (None, Some(pf86)) => under(pf86, &["Windows Kits", "10"]),
-        (None, None) => PathBuf::from("Windows Kits"),
+        (None, None) => Path::new("Windows Kits").to_path_buf(),
     };
     let headers = kits.join("Include");
-    let sdk_headers = match newest(&headers, "ucrt") {
+    let sdk_headers = match newest(&headers, version_key, with_ucrt, &mut 0) {
         Some(version) => version,
         None => {
             let wanted = under(&headers, &["<version>", "ucrt"]);
-            return Err(Missing::Sdk(format!(
-                "{}, but no {}",
-                toolset.display(),
-                wanted.display()
-            )));
+            let mut text = said("", &toolset, ", but no ");
+            push_path(&mut text, &wanted);
+            return Err(Missing::Sdk(text));
         }
     };
-    let mut include = OsString::from(toolset.join("include"));
+    let mut include = toolset.join("include").into_os_string();
     for &part in SDK_PARTS {
-        include.push(";"); // cl's separator on every host
-        include.push(sdk_headers.join(part));
+        include.push(OsStr::new(";")); // cl's separator on every host
+        include.push(sdk_headers.join(part).as_os_str());
     }
-    Ok(Tools { path: OsString::from(bin), cl, include })
+    Ok(Tools { path: bin.into_os_string(), cl, include })
 }
 
 /// The folder names of a triple's architecture: `x64`, `x86`, `arm64`.
@@ -137,7 +141,7 @@ fn installation(
     if let Some(pf86) = pf86 {
         let vswhere = under(pf86, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
         if vswhere.is_file() {
-            let mut cmd = Command::new(&vswhere);
+            let mut cmd = Command::new(vswhere.as_os_str());
             cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
             for &arg in VSWHERE_ARGS {
                 cmd.arg(arg);
@@ -149,95 +153,111 @@ fn installation(
                     }
                 }
             }
-            looked.push_str(&format!("{} named none with {}", vswhere.display(), component));
+            push_path(looked, &vswhere);
+            looked.push_str(" named none with ");
+            looked.push_str(component);
         } else {
-            looked.push_str(&format!("no {}", vswhere.display()));
+            looked.push_str("no ");
+            push_path(looked, &vswhere);
         }
     }
-    let mut best = (0, None);
-    scan(pf, &mut best, looked);
-    scan(pf86, &mut best, looked);
+    let mut key = 0;
+    let mut best = scan(pf, &mut key, looked);
+    if let Some(dir) = scan(pf86, &mut key, looked) {
+        best = Some(dir);
+    }
     if looked.is_empty() {
         looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
     }
-    best.1
+    best
 }
 
 /// The newest install with the C++ tools under `root`'s
-/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best`.
-fn scan(root: Option<&Path>, best: &mut (u64, Option<PathBuf>), looked: &mut String) {
+/// `Microsoft Visual Studio\<year>\<edition>`, if newer than `best_key`.
+fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<PathBuf> {
     let vs = match root {
         Some(root) => root.join("Microsoft Visual Studio"),
-        None => return,
+        None => return None,
     };
     let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
     if !looked.is_empty() {
         looked.push_str("; ");
     }
-    looked.push_str(&format!("no {}", wanted.display()));
-    let years = match fs::read_dir(&vs) {
-        Ok(years) => years,
-        Err(_) => return,
-    };
-    for year in years {
-        let year = match year {
-            Ok(year) => year.path(),
-            Err(_) => continue,
-        };
-        let key = match year.file_name().and_then(OsStr::to_str) {
-            Some(name) => year_key(name),
-            None => 0,
-        };
-        if key <= best.0 {
-            continue;
-        }
-        if let Ok(editions) = fs::read_dir(&year) {
-            for edition in editions {
-                let dir = match edition {
-                    Ok(edition) => edition.path(),
-                    Err(_) => continue,
-                };
-                if under(&dir, VC_TOOLS).is_dir() {
-                    *best = (key, Some(dir));
-                    break;
-                }
-            }
-        }
+    looked.push_str("no ");
+    push_path(looked, &wanted);
+    newest(&vs, year_key, edition_with_tools, best_key)
+}
+
+/// The first edition in a year's folder with the C++ tools.
+fn edition_with_tools(year: PathBuf) -> Option<PathBuf> {
+    newest(&year, any_name, with_tools, &mut 0)
+}
+
+fn any_name(_name: &str) -> u64 {
+    1
+}
+
+fn with_tools(edition: PathBuf) -> Option<PathBuf> {
+    if under(&edition, VC_TOOLS).is_dir() {
+        return Some(edition);
     }
+    None
 }
 
 /// The toolset the default file names, else the newest.
 fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
     let default =
         under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
-    if let Ok(text) = fs::read_to_string(default) {
-        let version = text.trim();
-        if !version.is_empty() && msvc.join(version).is_dir() {
-            return Some(msvc.join(version));
+    // One line, as vswhere prints its path.
+    if let Some(version) = first_line(&fs::read(default).unwrap_or_default()) {
+        let dir = msvc.join(version.as_path());
+        if dir.is_dir() {
+            return Some(dir);
         }
     }
-    newest(msvc, "include")
+    newest(msvc, version_key, with_include, &mut 0)
 }
 
-/// The folder in `dir` named by the highest version that holds `needs`.
-fn newest(dir: &Path, needs: &str) -> Option<PathBuf> {
-    let mut best = (0, None);
+/// What `pick` makes of the entry of `dir` whose name `key` orders
+/// highest above `best_key`, of those it makes something of; `best_key`
+/// becomes that entry's.
+fn newest(
+    dir: &Path,
+    key: fn(&str) -> u64,
+    pick: fn(PathBuf) -> Option<PathBuf>,
+    best_key: &mut u64,
+) -> Option<PathBuf> {
+    let mut best = None;
     if let Ok(list) = fs::read_dir(dir) {
         for entry in list {
             let path = match entry {
                 Ok(entry) => entry.path(),
                 Err(_) => continue,
             };
-            let key = match path.file_name().and_then(OsStr::to_str) {
-                Some(name) => version_key(name),
-                None => 0,
-            };
-            if key > best.0 && path.join(needs).exists() {
-                best = (key, Some(path));
+            let order = key(file_name(&path));
+            if order > *best_key {
+                if let Some(found) = pick(path) {
+                    *best_key = order;
+                    best = Some(found);
+                }
             }
         }
     }
-    best.1
+    best
+}
+
+fn with_include(toolset: PathBuf) -> Option<PathBuf> {
+    if toolset.join("include").is_dir() {
+        return Some(toolset);
+    }
+    None
+}
+
+fn with_ucrt(sdk: PathBuf) -> Option<PathBuf> {
+    if sdk.join("ucrt").is_dir() {
+        return Some(sdk);
+    }
+    None
 }
 
 /// A dotted version of up to four numbers as one number that orders as the
@@ -282,7 +302,34 @@ pub fn first_line(out: &[u8]) -> Option<PathBuf> {
     if line.is_empty() {
         return None;
     }
-    Some(PathBuf::from(line))
+    Some(Path::new(line).to_path_buf())
+}
+
+/// The last part of `path` if it is Unicode, else "".
+fn file_name(path: &Path) -> &str {
+    match path.file_name() {
+        Some(name) => name.to_str().unwrap_or(""),
+        None => "",
+    }
+}
+
+fn deref(path: &Option<PathBuf>) -> Option<&Path> {
+    match path {
+        Some(path) => Some(path.as_path()),
+        None => None,
+    }
+}
+
+fn push_path(text: &mut String, path: &Path) {
+    text.push_str(&path.to_string_lossy());
+}
+
+/// `path` between `before` and `after`, for messages.
+fn said(before: &str, path: &Path, after: &str) -> String {
+    let mut text = String::from(before);
+    push_path(&mut text, path);
+    text.push_str(after);
+    text
 }
 
 /// Where the toolsets are in an install.
