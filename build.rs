@@ -8,12 +8,14 @@
 //! `TARGET` even in a cross build: `HOST_CXX` then names the compiler and a
 //! `TARGET_CXX` or `CXX_<cross triple>` meant for the target is not read.
 //!
-//! The sources compile at `-O1` (`-O2` runs the core a tenth faster for
-//! more compile time in every clean build), in one unit per job free when
-//! this script starts, at most four for every seven sources (past that a
-//! unit no longer shortens the longest, which the largest sources bound,
-//! and only adds its own start-up and headers), all side by side: one on the token this script holds and one more per token cargo's
-//! jobserver hands out without waiting (`NUM_JOBS` outside cargo). So the
+//! The sources compile at the optimisation cargo's profile asks for (for
+//! a proc macro, `-O0` unless the user raises `build-override`'s
+//! opt-level), in one unit per job free when this script starts, at most
+//! three for every seven sources (past that a unit no longer shortens the
+//! longest, which the largest sources bound, and only adds its own
+//! start-up and headers), all side by side: one on the token this script
+//! holds and one more per token cargo's jobserver hands out without
+//! waiting (`NUM_JOBS` outside cargo). So the
 //! build never runs more compilers than cargo allows; built alone, the core
 //! gets every job cargo has, and in a build where other crates compile it
 //! takes the few that are free rather than spend CPU on more units that
@@ -38,8 +40,8 @@ fn main() {
     let sources = find_sources(&mut build);
     let compiler = Compiler::find(&mut build);
     let jobs = Jobs::from_env();
-    // One unit per job free now, at most four for every seven sources.
-    let permits = jobs.free((sources.len() * 4 + 6) / 7);
+    // One unit per job free now, at most three for every seven sources.
+    let permits = jobs.free((sources.len() * 3 + 6) / 7);
     let units = plan_units(&sources, permits.len(), &build.out_dir);
     let objects = match compile(&compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
@@ -163,14 +165,14 @@ impl Family {
             Family::Gnu => &Names {
                 compiler: "c++",
                 archiver: "ar",
-                flags: &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"],
+                flags: &["-std=c++17", "-fPIC", "-fvisibility=hidden", "-c"],
                 include: "-I",
                 object: ".o",
             },
             Family::Msvc => &Names {
                 compiler: "cl",
                 archiver: "lib",
-                flags: &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"],
+                flags: &["/nologo", "/std:c++17", "/EHsc", "/MD", "/c"],
                 include: "/I",
                 object: ".obj",
             },
@@ -195,6 +197,9 @@ impl Compiler {
         let cxx = build.setting("CXX", names.compiler);
         let mut words = split_words(&cxx.value);
         for &flag in names.flags {
+            words.push(String::from(flag));
+        }
+        for flag in profile_flags(family) {
             words.push(String::from(flag));
         }
         let core = build.manifest.join("core");
@@ -224,6 +229,48 @@ impl Compiler {
         cmd.stderr(stderr);
         cmd
     }
+}
+
+/// The optimisation and debug-info flags of cargo's profile for this
+/// crate, from `OPT_LEVEL` and `DEBUG` as C and C++ build helpers map
+/// them, so the user's one knob sets the whole proc macro's. A proc macro
+/// gets the `build-override` profile: `opt-level = 0` unless the user sets
+/// it. Outside cargo (no `OPT_LEVEL`), `-O1` (`/O2`).
+fn profile_flags(family: Family) -> Vec<&'static str> {
+    let mut flags = Vec::new();
+    let level = match env::var("OPT_LEVEL") {
+        Ok(level) => level,
+        Err(_) => {
+            flags.push(match family {
+                Family::Gnu => "-O1",
+                Family::Msvc => "/O2",
+            });
+            return flags;
+        }
+    };
+    flags.push(match (family, level.as_str()) {
+        (Family::Gnu, "0") => "-O0",
+        (Family::Gnu, "1") => "-O1",
+        (Family::Gnu, "2") => "-O2",
+        (Family::Gnu, "3") => "-O3",
+        // `-Oz` is not in every GCC.
+        (Family::Gnu, "s") | (Family::Gnu, "z") => "-Os",
+        (Family::Msvc, "0") => "/Od",
+        (Family::Msvc, "1") | (Family::Msvc, "s") | (Family::Msvc, "z") => "/O1",
+        (Family::Msvc, "2") | (Family::Msvc, "3") => "/O2",
+        (Family::Gnu, _) => "-O1",
+        (Family::Msvc, _) => "/O2",
+    });
+    match env::var("DEBUG") {
+        Ok(debug) if debug != "false" && debug != "0" && debug != "none" => {
+            flags.push(match family {
+                Family::Gnu => "-g",
+                Family::Msvc => "/Z7",
+            });
+        }
+        _ => {}
+    }
+    flags
 }
 
 /// A value naming an existing file is one program, spaces in its path or
@@ -399,7 +446,7 @@ fn open_jobserver(_auth: &str) -> Option<File> {
 /// generated file including them, so the headers are parsed and the
 /// compiler started once per unit. Largest first, each source goes to the
 /// unit with the fewest bytes so far, so the units take about equally long;
-/// with at most four units for every seven sources the largest sources get
+/// with at most three units for every seven sources the largest sources get
 /// units of their own and the smaller ones share, finishing within the
 /// largest one's time.
 fn plan_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {

@@ -14,6 +14,15 @@
 #define TELVANE_NOINLINE __attribute__((noinline))
 #endif
 
+// On the tiny accessors the core calls everywhere: inlined even at -O0,
+// where a call costs more than their body (cargo builds a proc macro at
+// -O0 unless the user asks for more). MSVC inlines nothing at /Od.
+#if defined(__GNUC__)
+#define TELVANE_INLINE __attribute__((always_inline))
+#else
+#define TELVANE_INLINE
+#endif
+
 #if defined(TELVANE_CHECKS)
 #include <cstdio>
 #include <cstdlib>
