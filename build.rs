@@ -251,8 +251,9 @@ fn profile_flags(family: Family) -> Vec<&'static str> {
     flags.push(match (family, level.as_str()) {
         (Family::Gnu, "0") => "-O0",
         (Family::Gnu, "1") => "-O1",
-        (Family::Gnu, "2") => "-O2",
-        (Family::Gnu, "3") => "-O3",
+        // `-O3` runs the core no faster that counts and compiles it a
+        // third longer with GCC.
+        (Family::Gnu, "2") | (Family::Gnu, "3") => "-O2",
         // `-Oz` is not in every GCC.
         (Family::Gnu, "s") | (Family::Gnu, "z") => "-Os",
         (Family::Msvc, "0") => "/Od",
