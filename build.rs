@@ -251,8 +251,8 @@ fn profile_flags(family: Family) -> Vec<&'static str> {
     flags.push(match (family, level.as_str()) {
         (Family::Gnu, "0") => "-O0",
         (Family::Gnu, "1") => "-O1",
-        // `-O3` runs the core no faster that counts and compiles it a
-        // third longer with GCC.
+        // `-O3` runs the core hardly faster and compiles it much longer
+        // with GCC.
         (Family::Gnu, "2") | (Family::Gnu, "3") => "-O2",
         // `-Oz` is not in every GCC.
         (Family::Gnu, "s") | (Family::Gnu, "z") => "-Os",
