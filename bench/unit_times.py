@@ -14,10 +14,11 @@ of the crate (for before/after). Compiles only; measure nothing else at the
 same time.
 
 --plans runs the C++ step itself: build.rs's own script (built once with
-cargo) with NUM_JOBS = 1, 2, ... up to its cap on units, so with as many
-units as build.rs plans for that many free jobs, at cargo's OPT_LEVEL
-(--opt-level, default 0, a proc macro's default); interleaved rounds, the
-median wall time and CPU time (user + system of the compilers and `ar`).
+cargo) with NUM_JOBS = 1, 2, ... until the units it makes stop growing
+(its cap), at cargo's OPT_LEVEL (--opt-level, default 0, a proc macro's
+default; CXXFLAGS from the environment come last, as in a build);
+interleaved rounds, the median wall time and CPU time (user + system of
+the compilers and `ar`).
 """
 
 import argparse
@@ -102,19 +103,30 @@ def plans(root, opt_level, repeat):
                                                     text=True).stdout).group(1)
     out_dir = tempfile.mkdtemp(prefix="unit-plans-")
     count = len(sources(root))
-    cap = (count * 4 + 6) // 7  # build.rs's cap on units
-    runs = {n: [] for n in range(1, cap + 1)}
-    for _ in range(repeat):
-        for n in runs:
-            shutil.rmtree(out_dir)
-            os.makedirs(out_dir)
-            run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
-            run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
-                           NUM_JOBS=str(n), OPT_LEVEL=opt_level, DEBUG="false")
-            cpu = children_cpu()
-            start = time.perf_counter()
-            subprocess.run([script], env=run_env, check=True, stdout=subprocess.DEVNULL)
-            runs[n].append((time.perf_counter() - start, children_cpu() - cpu))
+
+    def step(jobs):
+        """One run of the C++ step: (wall, CPU, units made)."""
+        shutil.rmtree(out_dir)
+        os.makedirs(out_dir)
+        run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
+        run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
+                       NUM_JOBS=str(jobs), OPT_LEVEL=opt_level, DEBUG="false")
+        cpu = children_cpu()
+        start = time.perf_counter()
+        subprocess.run([script], env=run_env, check=True, stdout=subprocess.DEVNULL)
+        wall = time.perf_counter() - start
+        return wall, children_cpu() - cpu, len(glob.glob(os.path.join(out_dir, "core*.o")))
+
+    runs = {}
+    for jobs in range(1, count + 1):
+        wall, cpu, units = step(jobs)
+        if units in runs:
+            break  # the cap
+        runs[units] = [(wall, cpu, jobs)]
+    for _ in range(repeat - 1):
+        for units in runs:
+            wall, cpu, _ = step(runs[units][0][2])
+            runs[units].append((wall, cpu, units))
     print("The C++ step of build.rs, OPT_LEVEL=%s, %d sources, median of %d rounds "
           "(load average %.1f at the end):" % (opt_level, count, repeat, os.getloadavg()[0]))
     print()
