@@ -92,7 +92,8 @@ def children_cpu():
 
 def plans(root, opt_level, repeat):
     """The C++ step as build.rs runs it with n free jobs, n up to its cap."""
-    target = os.path.join(HERE, "out", "plans-target")
+    # A target dir per copy of the crate: the newest script in it is this one's.
+    target = os.path.join(HERE, "out", "plans-" + os.path.basename(root))
     env = dict(os.environ, CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL=opt_level)
     subprocess.run(["cargo", "build", "-q", "-p", "telvane-derive", "--target-dir", target],
                    cwd=root, env=env, check=True)
