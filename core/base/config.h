@@ -1,5 +1,6 @@
-// What the core needs from the compiler beyond standard C++: an attribute
-// to keep rare paths out of line, and the check of the core's invariants.
+// What the core needs from the compiler beyond standard C++: attributes to
+// keep rare paths out of line and tiny accessors inline, and the check of
+// the core's invariants.
 //
 // TELVANE_CHECK(cond) stops the process when `cond` is false: a broken
 // invariant means a fault in the core, not bad input, so it is no failure

@@ -22,13 +22,11 @@ constexpr size_t kNoOffset = static_cast<size_t>(-1);
 class Text {
 public:
     constexpr Text() = default;
-    constexpr Text(const char *data, size_t size)
-        : data_(data), size_(size) {}
+    constexpr Text(const char *data, size_t size) : data_(data), size_(size) {}
     // A string literal, its terminating NUL left out. Implicit, so that a
     // literal passes wherever a Text is taken.
     template <size_t N>
-    constexpr Text(const char (&literal)[N])
-        : data_(literal), size_(N - 1) {}
+    constexpr Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}
 
     TELVANE_INLINE constexpr const char *data() const { return data_; }
     TELVANE_INLINE constexpr size_t size() const { return size_; }
