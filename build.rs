@@ -11,9 +11,10 @@
 //! on `PATH`; MSVC's `cl` is taken from `PATH`, else found where Visual
 //! Studio installed it (build_msvc.rs).
 //!
-//! The sources compile at `-O1` (`-O2` runs the core a tenth faster for
-//! more compile time in every clean build), in one unit per job free when
-//! this script starts, up to `unit_cap`, all side by side: one on the token
+//! The sources compile at the optimisation cargo's profile asks for (for
+//! a proc macro, `-O0` unless the user raises `build-override`'s
+//! opt-level; outside cargo `-O1`), in one unit per job free when this
+//! script starts, up to `unit_cap`, all side by side: one on the token
 //! this script holds and one more per token cargo's jobserver hands out
 //! without waiting (build_jobserver.rs; `NUM_JOBS` outside cargo). So the
 //! build never runs more compilers than cargo allows; built alone, the core
@@ -66,11 +67,11 @@ fn main() {
     build.finish();
 }
 
-/// The most units for `sources` sources: four for every seven. Past that a
-/// unit no longer shortens the longest, which the largest sources bound,
-/// and only adds its own start-up and headers.
+/// The most units for `sources` sources: three for every seven. Past that
+/// a unit no longer shortens the longest, which the largest sources bound,
+/// and only adds its own start-up and headers, a larger share at `-O0`.
 fn unit_cap(sources: usize) -> usize {
-    (sources * 4 + 6) / 7
+    (sources * 3 + 6) / 7
 }
 
 /// How many variables may set a setting: see `Build::candidate`.
@@ -189,7 +190,7 @@ impl Family {
             Family::Gnu => &Names {
                 compilers: &["c++", "g++", "clang++"],
                 archiver: "ar",
-                flags: &["-std=c++17", "-fPIC", "-O1", "-fvisibility=hidden", "-c"],
+                flags: &["-std=c++17", "-fPIC", "-fvisibility=hidden", "-c"],
                 include: "-I",
                 object: ".o",
                 syntax_only: "-fsyntax-only",
@@ -197,7 +198,7 @@ impl Family {
             Family::Msvc => &Names {
                 compilers: &["cl"],
                 archiver: "lib",
-                flags: &["/nologo", "/std:c++17", "/EHsc", "/O2", "/MD", "/c"],
+                flags: &["/nologo", "/std:c++17", "/EHsc", "/MD", "/c"],
                 include: "/I",
                 object: ".obj",
                 syntax_only: "/Zs",
@@ -253,6 +254,9 @@ impl Compiler {
             Family::Gnu => None,
         };
         for &flag in names.flags {
+            words.push(String::from(flag));
+        }
+        for flag in profile_flags(family) {
             words.push(String::from(flag));
         }
         let core = build.manifest.join("core");
@@ -361,6 +365,49 @@ fn lib_beside(compiler: &str) -> Option<PathBuf> {
         }
     }
     None
+}
+
+/// The optimisation and debug-info flags of cargo's profile for this
+/// crate, from `OPT_LEVEL` and `DEBUG` as C and C++ build helpers map
+/// them, so the user's one knob sets the whole proc macro's. A proc macro
+/// gets the `build-override` profile: `opt-level = 0` unless the user sets
+/// it. Outside cargo (no `OPT_LEVEL`), `-O1` (`/O2`).
+fn profile_flags(family: Family) -> Vec<&'static str> {
+    let mut flags = Vec::new();
+    let level = match env::var("OPT_LEVEL") {
+        Ok(level) => level,
+        Err(_) => {
+            flags.push(match family {
+                Family::Gnu => "-O1",
+                Family::Msvc => "/O2",
+            });
+            return flags;
+        }
+    };
+    flags.push(match (family, level.as_str()) {
+        (Family::Gnu, "0") => "-O0",
+        (Family::Gnu, "1") => "-O1",
+        // `-O3` runs the core hardly faster and compiles it much longer
+        // with GCC.
+        (Family::Gnu, "2") | (Family::Gnu, "3") => "-O2",
+        // `-Oz` is not in every GCC.
+        (Family::Gnu, "s") | (Family::Gnu, "z") => "-Os",
+        (Family::Msvc, "0") => "/Od",
+        (Family::Msvc, "1") | (Family::Msvc, "s") | (Family::Msvc, "z") => "/O1",
+        (Family::Msvc, "2") | (Family::Msvc, "3") => "/O2",
+        (Family::Gnu, _) => "-O1",
+        (Family::Msvc, _) => "/O2",
+    });
+    match env::var("DEBUG") {
+        Ok(debug) if debug != "false" && debug != "0" && debug != "none" => {
+            flags.push(match family {
+                Family::Gnu => "-g",
+                Family::Msvc => "/Z7",
+            });
+        }
+        _ => {}
+    }
+    flags
 }
 
 /// A value naming an existing file is one program, spaces in its path or

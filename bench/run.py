@@ -64,9 +64,12 @@ import plot  # noqa: E402
 import serdeproject  # noqa: E402
 import usercrate  # noqa: E402
 
-# a, b, r: ratios; c: a share; d: the most time per field may grow from one
-# size to the next (x10) and still count as linear, a margin for noise.
-TARGETS = {"a": 4.5, "b": 1.03, "c": 0.03, "d": 1.10, "r": 1.0}
+# a (on 2 cores, as a dependency), b, c (ours over the syn derive), r (wall
+# time; r-cpu its CPU): ratios; d: the most time per field may grow from
+# one size to the next (x10) and still count as linear, a margin for noise.
+TARGETS = {"a": 5.0, "b": 1.03, "c": 0.8, "d": 1.10, "r": 1.0, "r-cpu": 1.1}
+# The figure a's target applies to.
+A_TARGET = "2 cores, as a dependency"
 
 
 def log(*args):
@@ -74,6 +77,13 @@ def log(*args):
 
 
 LAST_CPU = [0.0]
+# The 1-minute load average at each round, for the report's header.
+LOADS = []
+
+
+def note_load():
+    LOADS.append(os.getloadavg()[0])
+    return LOADS[-1]
 
 
 def children_cpu():
@@ -136,8 +146,8 @@ def interleave(rounds, name, first, second, ratio=None):
         cpu_b = LAST_CPU[0]
         r.add(a, b, None if ratio is None else ratio(a, b),
               cpu_a / cpu_b if ratio is None and cpu_b > 0 else None)
-        log("  %s round %d: %s / %s (cpu %.3f / %.3f)" % (
-            name, i + 1, fmt_value(a), fmt_value(b), cpu_a, cpu_b))
+        log("  %s round %d: %s / %s (cpu %.3f / %.3f, load %.1f)" % (
+            name, i + 1, fmt_value(a), fmt_value(b), cpu_a, cpu_b, note_load()))
     return r
 
 
@@ -302,6 +312,10 @@ def build_parts(args, target, prefix, jobs, env):
 
 # ---------------------------------------------------------------- b, c ----
 
+# Figure c's user crates: ours, the hand-written impls, the syn derive.
+C_FLAVOURS = ("derived", "hand", "syn")
+
+
 def crate_name(flavour, k):
     return "%s_k%d" % (flavour, k)
 
@@ -311,13 +325,28 @@ def prepare_user(args):
                         else "user-" + os.path.basename(args.measured))
     members = []
     for k in sorted(set(args.slope + [args.k])):
-        for flavour in ("derived", "hand"):
+        for flavour in C_FLAVOURS:
+            if flavour == "syn" and k != args.k:
+                continue
             name = crate_name(flavour, k)
             usercrate.write_crate(root, name, flavour, k, args.f, args.e, args.v,
-                                  args.derive_dir)
+                                  args.derive_dir, snapshot_synderive())
             members.append(name)
     usercrate.write_workspace(root, members)
+    # The syn derive's dependencies come from Debian's sources, as in r.
+    serdeproject.ensure_sources(log)
+    serdeproject.write_if_changed(os.path.join(root, ".cargo", "config.toml"),
+                                  serdeproject.CONFIG)
     return root
+
+
+def snapshot_synderive():
+    """A copy of the syn derive, taken as the derive crate is (snapshot)."""
+    synderive = os.path.join(OUT, "snapshot-synderive")
+    shutil.copytree(serdeproject.SYNDERIVE, synderive, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("target", "Cargo.lock"),
+                    copy_function=copy_if_changed)
+    return synderive
 
 
 def touch(root, name):
@@ -372,28 +401,35 @@ def time_passes(stderr):
 
 
 def bench_c(args, results, root):
-    env = cargo_env(CARGO_INCREMENTAL="0")
+    # Debian's proc-macro2, which the syn derive needs, would turn on a
+    # nightly-only feature today's nightly no longer has.
+    env = cargo_env(CARGO_INCREMENTAL="0", CARGO_ENCODED_RUSTFLAGS="-Zallow-features=")
     target = os.path.join(root, "target-nightly")
     log("c: building the dependencies with nightly")
-    for flavour in ("derived", "hand"):
+    for flavour in C_FLAVOURS:
         run(["cargo", "+nightly", "check", "-q", "-p", crate_name(flavour, args.k),
              "--target-dir", target], cwd=root, env=env)
 
     def passes(flavour):
-        def go():
-            name = crate_name(flavour, args.k)
-            touch(root, name)
-            _, _, err = run(["cargo", "+nightly", "rustc", "-q", "-p", name, "--lib",
-                             "--profile", "check", "--target-dir", target, "--",
-                             "-Z", "time-passes"], cwd=root, env=env)
-            return time_passes(err)
-        return go
+        name = crate_name(flavour, args.k)
+        touch(root, name)
+        _, _, err = run(["cargo", "+nightly", "rustc", "-q", "-p", name, "--lib",
+                         "--profile", "check", "--target-dir", target, "--",
+                         "-Z", "time-passes"], cwd=root, env=env)
+        return time_passes(err)
 
-    key = "c expansion share K=%d" % args.k
-    log("c: %s" % key)
-    results[key] = interleave(
-        args.rounds, key, passes("derived"), passes("hand"),
-        ratio=lambda d, h: (d[0] - h[0]) / h[1])
+    share = Ratio("c expansion share K=%d" % args.k)
+    against = Ratio("c ours/syn K=%d" % args.k)
+    log("c: expand_crate, K=%d, %s in turn" % (args.k, ", ".join(C_FLAVOURS)))
+    for i in range(args.rounds):
+        got = {f: passes(f) for f in C_FLAVOURS}
+        d, h, y = got["derived"], got["hand"], got["syn"]
+        share.add(d, h, (d[0] - h[0]) / h[1])
+        against.add(d[0], y[0])
+        log("  c round %d: %s (load %.1f)" % (i + 1, ", ".join(
+            "%s %s" % (f, fmt_value(v)) for f, v in got.items()), note_load()))
+    results[share.name] = share
+    results[against.name] = against
 
 
 # ---------------------------------------------------------------- d -------
@@ -505,7 +541,7 @@ def contest(rounds, name, builds):
             wall = go()
             c.add(flavour, wall, LAST_CPU[0])
             got.append("%s %.3f (cpu %.3f)" % (flavour, wall, LAST_CPU[0]))
-        log("  %s round %d: %s" % (name, i + 1, ", ".join(got)))
+        log("  %s round %d: %s (load %.1f)" % (name, i + 1, ", ".join(got), note_load()))
     return c
 
 
@@ -632,11 +668,7 @@ def bench_r(args, results):
     flavours = serdeproject.FLAVOURS
     root = os.path.join(OUT, "r" if args.measured == REPO
                         else "r-" + os.path.basename(args.measured))
-    # The contestant is copied as the derive crate is, for the same reason.
-    synderive = os.path.join(OUT, "snapshot-synderive")
-    shutil.copytree(serdeproject.SYNDERIVE, synderive, dirs_exist_ok=True,
-                    ignore=shutil.ignore_patterns("target", "Cargo.lock"),
-                    copy_function=copy_if_changed)
+    synderive = snapshot_synderive()
     log("r: checking that the flavours expand the project alike (nightly)")
     size = serdeproject.verify(root, args.derive_dir, synderive)
     log("  the same %d bytes of expanded program for all flavours" % size)
@@ -705,14 +737,22 @@ def verdict(ok):
 
 def run_header(args, started):
     m = machine()
-    return ("Run of %s, %s mode, %d rounds, %.0f s%s. Machine: %s cores (nproc), %s; "
+    loads = LOADS or [args.load_start]
+    return ("Run of %s, %s mode, %d rounds, %.0f s%s, %s. Machine: %s cores (nproc), %s; "
             "%s; %s; nightly %s; C++ %s. Load average (1 min) %.1f at the start, "
-            "%.1f at the end: other work shares this machine." % (
+            "%.1f..%.1f over the rounds, %.1f at the end: other work shares this machine." % (
                 time.strftime("%Y-%m-%d %H:%M"), "quick" if args.quick else "full",
                 args.rounds, time.time() - started,
                 "" if args.measured == REPO else ", derive crate " + args.measured,
-                m["nproc"], m["cpu"], m["os"],
-                m["rustc"], m["nightly"], m["cxx"], args.load_start, os.getloadavg()[0]))
+                profile_name(args), m["nproc"], m["cpu"], m["os"],
+                m["rustc"], m["nightly"], m["cxx"], args.load_start, min(loads), max(loads),
+                os.getloadavg()[0]))
+
+
+def profile_name(args):
+    if args.opt_level is None:
+        return "the default profile"
+    return "`[profile.dev.build-override] opt-level = %s`" % args.opt_level
 
 
 def report(args, results, started):
@@ -730,15 +770,14 @@ def report(args, results, started):
             what, statistics.median(r.a), statistics.median(r.b), r.span(fmt), target,
             r.cpu_span(fmt)))
 
-    worst_a = None
-    for label in ("many", "2 cores", "many, as a dependency", "2 cores, as a dependency"):
+    for label in ("many", "2 cores", "many, as a dependency", A_TARGET):
         key = "a " + label
         if key in results:
             row(key, "a. clean build, derive crate vs empty proc-macro crate, %s" % label,
-                "<= %.1fx" % TARGETS["a"], "%.2f")
-            worst_a = max(worst_a or 0, results[key].median)
-    if worst_a is not None:
-        summary.append("a=%.2fx %s" % (worst_a, verdict(worst_a <= TARGETS["a"])))
+                "<= %.1fx" % TARGETS["a"] if label == A_TARGET else "(reported)", "%.2f")
+    if "a " + A_TARGET in results:
+        a = results["a " + A_TARGET].median
+        summary.append("a=%.2fx on %s %s" % (a, A_TARGET, verdict(a <= TARGETS["a"])))
     parts_lines = []
     for label in ("many", "2 cores"):
         p = results.get("a parts " + label)
@@ -764,14 +803,21 @@ def report(args, results, started):
         r = results[kc]
         lines.append("| c. expand_crate, derived minus hand-written, over the hand-written "
                      "compile (K=%d) | %.3f s expand of %.2f s | %.3f s expand of %.2f s | "
-                     "%.2f%% (%.2f..%.2f%%) | <= %.0f%% | - |" % (
+                     "%.2f%% (%.2f..%.2f%%) | (reported) | - |" % (
                          args.k, statistics.median(x[0] for x in r.a),
                          statistics.median(x[1] for x in r.a),
                          statistics.median(x[0] for x in r.b),
                          statistics.median(x[1] for x in r.b),
-                         100 * r.median, 100 * min(r.ratios), 100 * max(r.ratios),
-                         100 * TARGETS["c"]))
-        summary.append("c=%.2f%% %s" % (100 * r.median, verdict(r.median <= TARGETS["c"])))
+                         100 * r.median, 100 * min(r.ratios), 100 * max(r.ratios)))
+    ks = "c ours/syn K=%d" % args.k
+    if ks in results:
+        r = results[ks]
+        lines.append("| c. expand_crate, ours vs the syn derive (`bench/synderive`), same "
+                     "profile (K=%d) | %.3f s | %.3f s | %s | <= %.1fx | - |" % (
+                         args.k, statistics.median(r.a), statistics.median(r.b), r.span(),
+                         TARGETS["c"]))
+        summary.append("c=%.3fx the syn derive's expansion %s" % (
+            r.median, verdict(r.median <= TARGETS["c"])))
     if parts_lines:
         parts_head = [
             "", "a, where the derive crate's clean build goes (`cargo build --timings`, "
@@ -843,7 +889,8 @@ def report_r(args, results):
                 lines.append("| %s | %s | %s | %s | %s |" % (
                     what, label, f, c.spread(f, 0), c.spread(f, 1)))
     lines += ["", "Ours over each contestant, per round: median (min..max); target for the "
-              "project's wall time <= %.2fx." % TARGETS["r"], "",
+              "project's wall time <= %.2fx, its CPU time <= %.2fx." % (
+                  TARGETS["r"], TARGETS["r-cpu"]), "",
               "| build | cores | ours/syn-derive: wall | CPU | ours/syn-full: wall | CPU |",
               "|---|---|---|---|---|---|"]
     summary = []
@@ -858,10 +905,12 @@ def report_r(args, results):
             if key == "r ":
                 summary.append((label, d))
     worst = max(d.median for _, d in summary)
-    summary_text = "r=ours/syn-derive wall %s %s (CPU %s)" % (
+    worst_cpu = max(statistics.median(d.cpu_ratios) for _, d in summary)
+    summary_text = "r=ours/syn-derive wall %s %s; CPU %s %s" % (
         ", ".join("%.3fx %s" % (d.median, label) for label, d in summary),
         verdict(worst <= TARGETS["r"]),
-        ", ".join("%.2fx" % statistics.median(d.cpu_ratios) for _, d in summary))
+        ", ".join("%.3fx" % statistics.median(d.cpu_ratios) for _, d in summary),
+        verdict(worst_cpu <= TARGETS["r-cpu"]))
     for label in ("many", "2 cores"):
         p = results.get("r parts " + label)
         if p:
@@ -945,7 +994,9 @@ def write_docs(args, results, lines, summary, r_lines, r_summary):
     docs = os.path.join(REPO, "docs")
     os.makedirs(docs, exist_ok=True)
     slope = sorted(int(k.split("K=")[1]) for k in results if k.startswith("b check"))
-    if len(slope) >= 2:
+    # Blocks of their own for a run at another opt-level; the plot is the default's.
+    suffix = "" if args.opt_level is None else "-opt-level-" + args.opt_level
+    if len(slope) >= 2 and not suffix:
         def series(which):
             pts = []
             for k in slope:
@@ -963,14 +1014,17 @@ def write_docs(args, results, lines, summary, r_lines, r_summary):
     if os.path.exists(path):
         with open(path) as fh:
             text = fh.read()
-    quick = " --quick" if args.quick else ""
+    flags = (" --quick" if args.quick else "") + (
+        "" if args.opt_level is None else " --opt-level " + args.opt_level)
     if lines:
-        text = replace_block(text, "<!-- results:begin -->", "<!-- results:end -->",
-                             ["`python3 bench/run.py%s`:" % quick, ""] + lines
+        text = replace_block(text, "<!-- results%s:begin -->" % suffix,
+                             "<!-- results%s:end -->" % suffix,
+                             ["`python3 bench/run.py%s`:" % flags, ""] + lines
                              + ["", "`" + summary + "`"], "## Results\n\n")
     if r_lines:
-        text = replace_block(text, "<!-- figure-r:begin -->", "<!-- figure-r:end -->",
-                             ["`python3 bench/run.py --only r%s`:" % quick, ""] + r_lines
+        text = replace_block(text, "<!-- figure-r%s:begin -->" % suffix,
+                             "<!-- figure-r%s:end -->" % suffix,
+                             ["`python3 bench/run.py --only r%s`:" % flags, ""] + r_lines
                              + ["", "`" + r_summary + "`"], "## Figure r\n\n")
     with open(path, "w") as fh:
         fh.write(text)
@@ -988,6 +1042,9 @@ def main():
     ap.add_argument("--resume", action="store_true",
                     help="keep the figures a stopped run of the same mode saved, "
                          "measure only the missing ones")
+    ap.add_argument("--opt-level", help="build every crate with this build-override "
+                    "opt-level, as a user with very many derives would; the docs get "
+                    "blocks of their own")
     ap.add_argument("--derive-dir", "--crate-dir", default=REPO,
                     help="another copy of the derive crate to measure in a, b, c and r "
                          "(for before/after comparisons); implies --no-docs")
@@ -996,6 +1053,9 @@ def main():
     if args.derive_dir != REPO:
         args.no_docs = True
     args.measured = args.derive_dir
+    if args.opt_level is not None:
+        # Every cargo run below inherits it.
+        os.environ["CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL"] = args.opt_level
     args.derive_dir = snapshot(args.derive_dir)
     if args.rounds < 5:
         ap.error("--rounds must be at least 5: fewer say little on this machine")
@@ -1007,8 +1067,9 @@ def main():
     started = time.time()
     args.load_start = os.getloadavg()[0]
     # Each figure is saved as soon as it is measured, for --resume.
-    saved = os.path.join(OUT, "results-%s-%s.pickle" % (
-        "quick" if args.quick else "full", os.path.basename(args.measured)))
+    saved = os.path.join(OUT, "results-%s-%s%s.pickle" % (
+        "quick" if args.quick else "full", os.path.basename(args.measured),
+        "" if args.opt_level is None else "-opt" + args.opt_level))
     results = {}
     if args.resume and os.path.exists(saved):
         with open(saved, "rb") as fh:

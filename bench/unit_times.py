@@ -3,6 +3,7 @@
 
     python3 bench/unit_times.py [--repeat N] [--levels O0,O1,O2] [--cxx g++,clang++]
                                 [--root DIR]
+    python3 bench/unit_times.py --plans [--opt-level 0] [--repeat N] [--root DIR]
 
 For every compiler and optimisation level: each source of
 core/sources.txt compiled alone (-std=c++17 -fPIC -fvisibility=hidden -c),
@@ -11,11 +12,22 @@ source: all of them at once, the wall time of the slowest (best of N).
 Also the standard headers each unit pulls in. --root measures another copy
 of the crate (for before/after). Compiles only; measure nothing else at the
 same time.
+
+--plans runs the C++ step itself: build.rs's own script (built once with
+cargo) with NUM_JOBS = 1, 2, ... until the units it makes stop growing
+(its cap), at cargo's OPT_LEVEL (--opt-level, default 0, a proc macro's
+default; CXXFLAGS from the environment come last, as in a build);
+interleaved rounds, the median wall time and CPU time (user + system of
+the compilers and `ar`).
 """
 
 import argparse
+import glob
 import os
 import re
+import resource
+import shutil
+import statistics
 import subprocess
 import tempfile
 import time
@@ -73,6 +85,59 @@ def std_headers(root, src):
     return sorted(found)
 
 
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def plans(root, opt_level, repeat):
+    """The C++ step as build.rs runs it with n free jobs, n up to its cap."""
+    # A target dir per copy of the crate: the newest script in it is this one's.
+    target = os.path.join(HERE, "out", "plans-" + os.path.basename(root))
+    env = dict(os.environ, CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL=opt_level)
+    subprocess.run(["cargo", "build", "-q", "-p", "telvane-derive", "--target-dir", target],
+                   cwd=root, env=env, check=True)
+    scripts = glob.glob(os.path.join(target, "debug", "build", "telvane-derive-*",
+                                     "build-script-build"))
+    script = max(scripts, key=os.path.getmtime)
+    host = re.search(r"host: (\S+)", subprocess.run(["rustc", "-vV"], capture_output=True,
+                                                    text=True).stdout).group(1)
+    out_dir = tempfile.mkdtemp(prefix="unit-plans-")
+    count = len(sources(root))
+
+    def step(jobs):
+        """One run of the C++ step: (wall, CPU, units made)."""
+        shutil.rmtree(out_dir)
+        os.makedirs(out_dir)
+        run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
+        run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
+                       NUM_JOBS=str(jobs), OPT_LEVEL=opt_level, DEBUG="false")
+        cpu = children_cpu()
+        start = time.perf_counter()
+        subprocess.run([script], env=run_env, check=True, stdout=subprocess.DEVNULL)
+        wall = time.perf_counter() - start
+        return wall, children_cpu() - cpu, len(glob.glob(os.path.join(out_dir, "core*.o")))
+
+    runs = {}
+    for jobs in range(1, count + 1):
+        wall, cpu, units = step(jobs)
+        if units in runs:
+            break  # the cap
+        runs[units] = [(wall, cpu, jobs)]
+    for _ in range(repeat - 1):
+        for units in runs:
+            wall, cpu, _ = step(runs[units][0][2])
+            runs[units].append((wall, cpu, units))
+    print("The C++ step of build.rs, OPT_LEVEL=%s, %d sources, median of %d rounds "
+          "(load average %.1f at the end):" % (opt_level, count, repeat, os.getloadavg()[0]))
+    print()
+    print("| units | " + " | ".join(str(n) for n in runs) + " |")
+    print("|---|" + "---|" * len(runs))
+    for i, what in ((0, "wall"), (1, "CPU")):
+        print("| %s | " % what + " | ".join(
+            "%.3f s" % statistics.median(r[i] for r in runs[n]) for n in runs) + " |")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -80,8 +145,14 @@ def main():
     ap.add_argument("--levels", default="O0,O1,O2")
     ap.add_argument("--cxx", default="g++,clang++")
     ap.add_argument("--root", default=os.path.dirname(HERE))
+    ap.add_argument("--plans", action="store_true",
+                    help="time the C++ step as build.rs plans it for 1, 2, ... free jobs")
+    ap.add_argument("--opt-level", default="0", help="cargo's OPT_LEVEL for --plans")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
+    if args.plans:
+        plans(root, args.opt_level, args.repeat)
+        return
     srcs = sources(root)
     tmp = tempfile.mkdtemp(prefix="unit-times-")
     print("| unit | standard headers |")

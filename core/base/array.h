@@ -55,16 +55,16 @@ public:
     }
     ~Array() { ::operator delete(data_); }
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    TELVANE_INLINE size_t size() const { return size_; }
+    TELVANE_INLINE bool empty() const { return size_ == 0; }
     size_t capacity() const { return capacity_; }
-    T *data() { return data_; }
-    const T *data() const { return data_; }
-    T &operator[](size_t i) {
+    TELVANE_INLINE T *data() { return data_; }
+    TELVANE_INLINE const T *data() const { return data_; }
+    TELVANE_INLINE T &operator[](size_t i) {
         TELVANE_CHECK(i < size_);
         return data_[i];
     }
-    const T &operator[](size_t i) const {
+    TELVANE_INLINE const T &operator[](size_t i) const {
         TELVANE_CHECK(i < size_);
         return data_[i];
     }
@@ -86,7 +86,7 @@ public:
         if (n > capacity_)
             regrow(n);
     }
-    void push_back(const T &item) {
+    TELVANE_INLINE void push_back(const T &item) {
         if (size_ == capacity_) {
             // `item` may live in this array: copy it before regrowing.
             T copy = item;

@@ -17,9 +17,9 @@ public:
     TextBuffer() = default;
     explicit TextBuffer(Text t) { append(t); }
 
-    Text view() const { return {chars_.data(), chars_.size()}; }
-    const char *data() const { return chars_.data(); }
-    size_t size() const { return chars_.size(); }
+    TELVANE_INLINE Text view() const { return {chars_.data(), chars_.size()}; }
+    TELVANE_INLINE const char *data() const { return chars_.data(); }
+    TELVANE_INLINE size_t size() const { return chars_.size(); }
     bool empty() const { return chars_.empty(); }
     void reserve(size_t n) { chars_.reserve(n); }
 

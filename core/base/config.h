@@ -1,5 +1,6 @@
-// What the core needs from the compiler beyond standard C++: an attribute
-// to keep rare paths out of line, and the check of the core's invariants.
+// What the core needs from the compiler beyond standard C++: attributes to
+// keep rare paths out of line and tiny accessors inline, and the check of
+// the core's invariants.
 //
 // TELVANE_CHECK(cond) stops the process when `cond` is false: a broken
 // invariant means a fault in the core, not bad input, so it is no failure
@@ -12,6 +13,15 @@
 #define TELVANE_NOINLINE __declspec(noinline)
 #else
 #define TELVANE_NOINLINE __attribute__((noinline))
+#endif
+
+// On the tiny accessors the core calls everywhere: inlined even at -O0,
+// where a call costs more than their body (cargo builds a proc macro at
+// -O0 unless the user asks for more). MSVC inlines nothing at /Od.
+#if defined(__GNUC__)
+#define TELVANE_INLINE __attribute__((always_inline))
+#else
+#define TELVANE_INLINE
 #endif
 
 #if defined(TELVANE_CHECKS)

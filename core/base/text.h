@@ -28,10 +28,10 @@ public:
     template <size_t N>
     constexpr Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}
 
-    constexpr const char *data() const { return data_; }
-    constexpr size_t size() const { return size_; }
-    constexpr bool empty() const { return size_ == 0; }
-    constexpr char operator[](size_t i) const {
+    TELVANE_INLINE constexpr const char *data() const { return data_; }
+    TELVANE_INLINE constexpr size_t size() const { return size_; }
+    TELVANE_INLINE constexpr bool empty() const { return size_ == 0; }
+    TELVANE_INLINE constexpr char operator[](size_t i) const {
         TELVANE_CHECK(i < size_);
         return data_[i];
     }
