@@ -256,9 +256,7 @@ impl Compiler {
         for &flag in names.flags {
             words.push(String::from(flag));
         }
-        for flag in profile_flags(family) {
-            words.push(String::from(flag));
-        }
+        profile_flags(family, &mut words);
         let core = build.manifest.join("core");
         words.push(joined(names.include, &core));
         words.push(joined(names.include, &core.join("include")));
@@ -372,42 +370,31 @@ fn lib_beside(compiler: &str) -> Option<PathBuf> {
 /// them, so the user's one knob sets the whole proc macro's. A proc macro
 /// gets the `build-override` profile: `opt-level = 0` unless the user sets
 /// it. Outside cargo (no `OPT_LEVEL`), `-O1` (`/O2`).
-fn profile_flags(family: Family) -> Vec<&'static str> {
-    let mut flags = Vec::new();
-    let level = match env::var("OPT_LEVEL") {
-        Ok(level) => level,
-        Err(_) => {
-            flags.push(match family {
-                Family::Gnu => "-O1",
-                Family::Msvc => "/O2",
-            });
-            return flags;
-        }
-    };
-    flags.push(match (family, level.as_str()) {
-        (Family::Gnu, "0") => "-O0",
-        (Family::Gnu, "1") => "-O1",
+fn profile_flags(family: Family, words: &mut Vec<String>) {
+    let level = env::var("OPT_LEVEL").ok();
+    words.push(String::from(match (family, level.as_deref()) {
+        (Family::Gnu, Some("0")) => "-O0",
         // `-O3` runs the core hardly faster and compiles it much longer
         // with GCC.
-        (Family::Gnu, "2") | (Family::Gnu, "3") => "-O2",
+        (Family::Gnu, Some("2")) | (Family::Gnu, Some("3")) => "-O2",
         // `-Oz` is not in every GCC.
-        (Family::Gnu, "s") | (Family::Gnu, "z") => "-Os",
-        (Family::Msvc, "0") => "/Od",
-        (Family::Msvc, "1") | (Family::Msvc, "s") | (Family::Msvc, "z") => "/O1",
-        (Family::Msvc, "2") | (Family::Msvc, "3") => "/O2",
+        (Family::Gnu, Some("s")) | (Family::Gnu, Some("z")) => "-Os",
         (Family::Gnu, _) => "-O1",
+        (Family::Msvc, Some("0")) => "/Od",
+        (Family::Msvc, Some("1")) | (Family::Msvc, Some("s")) | (Family::Msvc, Some("z")) => "/O1",
         (Family::Msvc, _) => "/O2",
-    });
-    match env::var("DEBUG") {
-        Ok(debug) if debug != "false" && debug != "0" && debug != "none" => {
-            flags.push(match family {
+    }));
+    if level.is_none() {
+        return;
+    }
+    if let Ok(debug) = env::var("DEBUG") {
+        if debug != "false" && debug != "0" && debug != "none" {
+            words.push(String::from(match family {
                 Family::Gnu => "-g",
                 Family::Msvc => "/Z7",
-            });
+            }));
         }
-        _ => {}
     }
-    flags
 }
 
 /// A value naming an existing file is one program, spaces in its path or

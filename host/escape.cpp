@@ -8,16 +8,17 @@
 
 namespace telvane::host {
 
-bool escaped_as_unicode(uint32_t c) {
-    const CodeRange *end = kUnicodeEscaped + kUnicodeEscapedCount;
-    const CodeRange *r = std::upper_bound(
-        kUnicodeEscaped, end, c,
-        [](uint32_t v, const CodeRange &range) { return v < range.first; });
-    return r != kUnicodeEscaped && c <= (r - 1)->last;
-}
+namespace {
 
-void append_string_literal(std::string &out, std::string_view value) {
-    static const char digits[] = "0123456789abcdef";
+// The two sets of rules the host writes string literal text by.
+enum class Rules {
+    Literal,    // Literal::string: `'` as itself, \u{..} by the table
+    DocComment, // a doc comment's text: `\'`, \u{..} for control characters
+};
+
+bool is_control(uint32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+void append_with(std::string &out, std::string_view value, Rules rules) {
     for (size_t i = 0; i < value.size();) {
         uint32_t c = 0;
         size_t len = decode_utf8(value, i, c);
@@ -33,13 +34,12 @@ void append_string_literal(std::string &out, std::string_view value) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
         default:
-            if (escaped_as_unicode(c)) {
+            if (c == '\'' && rules == Rules::DocComment) {
+                out += "\\'";
+            } else if (rules == Rules::Literal ? escaped_as_unicode(c)
+                                               : is_control(c)) {
                 out += "\\u{";
-                int shift = 20;
-                while (shift > 0 && (c >> shift) == 0)
-                    shift -= 4;
-                for (; shift >= 0; shift -= 4)
-                    out += digits[c >> shift & 0xF];
+                append_hex(out, c);
                 out += '}';
             } else {
                 out.append(value.substr(i, len));
@@ -47,6 +47,36 @@ void append_string_literal(std::string &out, std::string_view value) {
         }
         i += len;
     }
+}
+
+} // namespace
+
+bool escaped_as_unicode(uint32_t c) {
+    const CodeRange *end = kUnicodeEscaped + kUnicodeEscapedCount;
+    const CodeRange *r = std::upper_bound(
+        kUnicodeEscaped, end, c,
+        [](uint32_t v, const CodeRange &range) { return v < range.first; });
+    return r != kUnicodeEscaped && c <= (r - 1)->last;
+}
+
+void append_hex(std::string &out, uint32_t v) {
+    static const char digits[] = "0123456789abcdef";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = digits[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    while (n > 0)
+        out += buf[--n];
+}
+
+void append_string_literal(std::string &out, std::string_view value) {
+    append_with(out, value, Rules::Literal);
+}
+
+void append_escaped(std::string &out, std::string_view text) {
+    append_with(out, text, Rules::DocComment);
 }
 
 } // namespace telvane::host

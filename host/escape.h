@@ -20,6 +20,14 @@ bool escaped_as_unicode(uint32_t c);
 // std::invalid_argument when `value` is not UTF-8.
 void append_string_literal(std::string &out, std::string_view value);
 
+// Appends `text` (UTF-8) escaped for the inside of a string literal, the way
+// the compiler renders a doc comment: quotes, backslash, \0 \t \r \n, and
+// other control characters as \u{..}. Throws as append_string_literal.
+void append_escaped(std::string &out, std::string_view text);
+
+// Appends `v` in lowercase hexadecimal, without leading zeros.
+void append_hex(std::string &out, uint32_t v);
+
 } // namespace telvane::host
 
 #endif

@@ -1,4 +1,6 @@
 #include "lexer.h"
+
+#include "escape.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -89,18 +91,6 @@ uint32_t decode(std::string_view s, size_t i, size_t &len) {
         return (b & 0x07) << 18 | (byte(i + 1) & 0x3F) << 12 |
                (byte(i + 2) & 0x3F) << 6 | (byte(i + 3) & 0x3F);
     }
-}
-
-void append_hex(std::string &out, uint32_t v) {
-    static const char digits[] = "0123456789abcdef";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = digits[v & 0xF];
-        v >>= 4;
-    } while (v != 0);
-    while (n > 0)
-        out += buf[--n];
 }
 
 // How a character shows in a message: itself in backquotes, or escaped
@@ -843,31 +833,6 @@ TokenBuffer Lexer::run(size_t start) {
 }
 
 } // namespace
-
-void append_escaped(std::string &out, std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        size_t len;
-        uint32_t c = decode(text, i, len);
-        switch (c) {
-        case 0: out += "\\0"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        case '\'': out += "\\'"; break;
-        case '"': out += "\\\""; break;
-        default:
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-                out += "\\u{";
-                append_hex(out, c);
-                out += '}';
-            } else {
-                out.append(text.substr(i, len));
-            }
-        }
-        i += len;
-    }
-}
 
 TokenBuffer lex(std::string_view source) {
     if (source.substr(0, 3) == "\xEF\xBB\xBF")

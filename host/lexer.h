@@ -59,11 +59,6 @@ struct TokenBuffer {
 
 TokenBuffer lex(std::string_view source);
 
-// Appends `text` escaped for the inside of a string literal, the way the
-// compiler renders a doc comment: quotes, backslash, \0 \t \r \n, and other
-// control characters as \u{..}.
-void append_escaped(std::string &out, std::string_view text);
-
 } // namespace telvane::host
 
 #endif

@@ -30,6 +30,7 @@ enum class FieldMode : uint8_t { Plain, Flatten };
 struct LabelField {
     TokenIndex name;
     FieldMode mode;
+    Text key; // a plain field's label key
 };
 
 // The mode the field's first `telvane` attribute asks for; fails on any
@@ -57,7 +58,8 @@ Array<LabelField> label_fields(const Input &in, const TypeDecl &decl) {
     Array<LabelField> fields;
     fields.reserve(decl.fields.size());
     for (const FieldDecl &f : decl.fields)
-        fields.push_back({f.name, field_mode(in, decl, f)});
+        fields.push_back(
+            {f.name, field_mode(in, decl, f), label_key_name(in.text(f.name))});
     return fields;
 }
 
@@ -92,8 +94,7 @@ void self_field(TokenBuilder &out, TokenIndex field) {
 }
 
 // The statements for one field.
-void field_label_tokens(const Input &in, const LabelField &field,
-                        TokenBuilder &out) {
+void field_label_tokens(const LabelField &field, TokenBuilder &out) {
     if (field.mode == FieldMode::Flatten) {
         out.path("EncodeLabelSet", "encode");
         out.open(TELVANE_PAREN);
@@ -113,7 +114,7 @@ void field_label_tokens(const Input &in, const LabelField &field,
     out.path("EncodeLabelKey", "encode");
     out.open(TELVANE_PAREN);
     out.punct('&');
-    out.string(label_key_name(in.text(field.name)));
+    out.string(field.key);
     out.punct(',');
     out.punct('&');
     out.ident("mut");
@@ -170,7 +171,7 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
             text += kFlattenFieldText;
         } else {
             tokens += kPlainFieldTokens;
-            text += kPlainFieldText + label_key_name(in.text(f.name)).size();
+            text += kPlainFieldText + f.key.size();
         }
     }
     out.reserve(tokens, text);
@@ -191,7 +192,7 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
             use_encoding(out, "EncodeLabelKey");
             use_encoding(out, "EncodeLabelValue");
             for (const LabelField &f : fields)
-                field_label_tokens(in, f, out);
+                field_label_tokens(f, out);
             ok_unit(out);
         }
         out.close();

@@ -198,6 +198,13 @@ public:
             expected();
         bump();
     }
+    // Fails unless the cursor is at its end, which `what` names, among
+    // the alternatives probed there.
+    void expect_end(Text what) {
+        check_what(what);
+        if (!at_end())
+            expected();
+    }
 
 private:
     struct Alternative {

@@ -67,9 +67,7 @@ void Parser::declaration() {
         fields(skip_group(), d_.shape, d_.fields);
         break;
     }
-    check_what("end of input");
-    if (!at_end())
-        expected();
+    expect_end("end of input");
 }
 
 // Outer attributes, appended to the pool; returns their range there.
@@ -110,9 +108,7 @@ AttrDecl Parser::attribute(TokenIndex bracket) {
     if (c.check_any_group()) {
         a.args = AttrArgs::Delimited;
         a.group = c.skip_group();
-        c.check_what("`]`");
-        if (!c.at_end())
-            c.expected();
+        c.expect_end("`]`");
     } else if (c.check('=')) {
         a.args = AttrArgs::NameValue;
         c.bump();
@@ -123,9 +119,7 @@ AttrDecl Parser::attribute(TokenIndex bracket) {
         a.value.end = in_.partner(bracket);
     } else {
         // The bracket's end, named as its delimiter.
-        c.check_what("`]`");
-        if (!c.at_end())
-            c.expected();
+        c.expect_end("`]`");
         a.args = AttrArgs::None;
     }
     return a;
