@@ -1,6 +1,10 @@
 // The README is the crate's documentation, so the crate page and the docs
 // cannot drift; its first line is the crate's documentation line.
 #![doc = include_str!("../README.md")]
+// The README's example is what users paste into their crates, so an import
+// it leaves unused fails its doc-test; rustdoc allows the other unused
+// lints in doc-tests, and they stay allowed.
+#![doc(test(attr(deny(warnings), warn(unused_imports))))]
 
 extern crate proc_macro;
 
