@@ -6,7 +6,9 @@
 #include "utf8.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -17,9 +19,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: telvane-expand --derive EncodeLabelSet|EncodeLabelValue [FILE]\n"
+    "       telvane-expand --derive-number N [FILE]\n"
     "\n"
     "Prints the derive's expansion of the declaration in FILE (standard input\n"
-    "when FILE is missing or -) as Rust source.\n"
+    "when FILE is missing or -) as Rust source. --derive-number asks the core\n"
+    "for a derive by its number in the C ABI (0 EncodeLabelSet, 1\n"
+    "EncodeLabelValue), any int, to see how the core answers one it lacks.\n"
     "\n"
     "Exit status: 0 expanded; 1 the derive failed, its message on standard\n"
     "error as the compiler would show it; 2 bad usage, unreadable input, input\n"
@@ -49,6 +54,21 @@ bool read_all(std::FILE *f, std::string &out) {
     return !std::ferror(f);
 }
 
+// A decimal int, optionally signed, that fits in an int; strtol alone
+// would also take leading white space.
+bool parse_int(const char *s, int &out) {
+    if (*s != '-' && *s != '+' && (*s < '0' || *s > '9'))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN ||
+        v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 // Frees the result on every way out, print() throwing included.
 struct ResultGuard {
     telvane_result r{};
@@ -57,6 +77,7 @@ struct ResultGuard {
 
 int run(int argc, char **argv) {
     const char *derive_name = nullptr;
+    const char *derive_number = nullptr;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -69,6 +90,10 @@ int run(int argc, char **argv) {
             derive_name = argv[i];
         } else if (arg.substr(0, 9) == "--derive=") {
             derive_name = argv[i] + 9;
+        } else if (arg == "--derive-number") {
+            if (++i == argc)
+                return usage_error("--derive-number needs a value");
+            derive_number = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage_error("unknown option '" + std::string(arg) + "'");
         } else if (file != nullptr) {
@@ -77,10 +102,16 @@ int run(int argc, char **argv) {
             file = argv[i];
         }
     }
-    if (derive_name == nullptr)
+    if (derive_name != nullptr && derive_number != nullptr)
+        return usage_error("--derive and --derive-number together");
+    if (derive_name == nullptr && derive_number == nullptr)
         return usage_error("missing --derive EncodeLabelSet|EncodeLabelValue");
     int derive;
-    if (std::strcmp(derive_name, "EncodeLabelSet") == 0)
+    if (derive_number != nullptr) {
+        if (!parse_int(derive_number, derive))
+            return usage_error("--derive-number takes an int, not '" +
+                               std::string(derive_number) + "'");
+    } else if (std::strcmp(derive_name, "EncodeLabelSet") == 0)
         derive = TELVANE_DERIVE_LABEL_SET;
     else if (std::strcmp(derive_name, "EncodeLabelValue") == 0)
         derive = TELVANE_DERIVE_LABEL_VALUE;
