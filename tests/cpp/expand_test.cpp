@@ -148,15 +148,23 @@ const AttrCase kAttrs[] = {
      "Provided attribute 'skip', but only 'flatten' is supported"},
     {"#[telvane(r#flatten)]",
      "Provided attribute 'r#flatten', but only 'flatten' is supported"},
-    {"#[telvane]", "\"`(` and an identifier\", found: \"`]`\" }"},
-    {"#[telvane = \"flatten\"]", "\"`(` and an identifier\", found: \"`=`\" }"},
-    {"#[telvane()]", "\"identifier\", found: \"`)`\" }"},
-    {"#[telvane(flatten, other)]", "\"end of arguments\", found: \"`,`\" }"},
-    {"#[telvane(type)]", "\"identifier\", found: \"keyword `type`\" }"},
+    // Each names the attribute as written, what stands where the one
+    // identifier should, and the form the derive takes.
+    {"#[telvane]", "\"`#[telvane]` without arguments\" }"},
+    {"#[telvane = \"flatten\"]", "\"`#[telvane = ..]`\" }"},
+    {"#[telvane()]", "\"`#[telvane()]` without arguments\" }"},
+    {"#[r#telvane{}]", "\"`#[r#telvane{}]` without arguments\" }"},
+    {"#[telvane(rename = \"x\")]",
+     "\"`=` after `rename` in `#[telvane(..)]`\" }"},
+    {"#[telvane(flatten = true)]",
+     "\"`=` after `flatten` in `#[telvane(..)]`\" }"},
+    {"#[telvane[flatten, other]]",
+     "\"`,` after `flatten` in `#[telvane[..]]`\" }"},
+    {"#[telvane(type)]", "\"keyword `type` in `#[telvane(..)]`\" }"},
     // A name in a 2015-edition declaration, but not an argument here.
-    {"#[telvane(dyn)]", "\"identifier\", found: \"keyword `dyn`\" }"},
+    {"#[telvane(dyn)]", "\"keyword `dyn` in `#[telvane(..)]`\" }"},
     {"#[telvane(\"flatten\")]",
-     "\"identifier\", found: \"literal `\\\"flatten\\\"`\" }"},
+     "\"literal `\\\"flatten\\\"` in `#[telvane(..)]`\" }"},
     {"#[a::telvane(skip)]", "plain"},
     {"#[::telvane(skip)]", "plain"},
     {"#[doc = \"flatten\"] #[allow(unused)] #[cfg_attr(x, telvane(skip))]",
@@ -178,7 +186,10 @@ TEST(LabelSet, HelperAttributeArguments) {
         } else {
             EXPECT_EQ(e.status, TELVANE_FAILED);
             if (outcome[0] == '"')
-                outcome = kParse + outcome;
+                outcome = kParse +
+                          std::string("\"`#[telvane(flatten)]`\", "
+                                      "found: ") +
+                          outcome;
             EXPECT_EQ(e.message, outcome);
         }
     }
