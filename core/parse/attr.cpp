@@ -27,27 +27,37 @@ void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
     }
 }
 
-// Fails naming the attribute as written, what stands where it went wrong
-// (`at` in the argument list, after the identifier `ident` when there is
-// one), and the form `allowed` that it takes.
-[[noreturn]] void fail_at(const Input &in, const AttrDecl &attr,
-                          const parsing::Cursor *at, TokenIndex ident,
-                          Text allowed) {
+// Fails naming the form `allowed` that the attribute takes and, as
+// `found`, the attribute as written where it went wrong.
+[[noreturn]] void fail_with(Text allowed, const TextBuffer &found) {
     TextBuffer expected;
     expected.append('`').append(allowed).append('`');
+    parsing::fail_parse(expected.view(), found.view());
+}
+
+// An attribute without an argument list: `#[a]` or `#[a = ..]`.
+[[noreturn]] void fail_without_list(const Input &in, const AttrDecl &attr,
+                                    Text allowed) {
     TextBuffer found;
-    if (attr.args == AttrArgs::None) {
-        append_opening(found, in, attr);
-        found.append("]` without arguments");
-    } else if (attr.args == AttrArgs::NameValue) {
-        append_opening(found, in, attr);
-        found.append(" = ..]`");
-    } else if (at->at_end() && ident == kNoToken) {
+    append_opening(found, in, attr);
+    found.append(attr.args == AttrArgs::NameValue
+                     ? Text(" = ..]`")
+                     : Text("]` without arguments"));
+    fail_with(allowed, found);
+}
+
+// An argument list that is not one identifier: `at` where it goes wrong,
+// after the identifier `ident` when the list starts with one.
+[[noreturn]] void fail_in_list(const Input &in, const AttrDecl &attr,
+                               const parsing::Cursor &at, TokenIndex ident,
+                               Text allowed) {
+    TextBuffer found;
+    if (at.at_end() && ident == kNoToken) {
         append_opening(found, in, attr);
         append_group(found, in, attr, "");
         found.append("]` without arguments");
     } else {
-        at->found(found);
+        at.found(found);
         if (ident != kNoToken)
             found.append(" after `")
                 .append(parsing::clip(in.text(ident)))
@@ -57,7 +67,7 @@ void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
         append_group(found, in, attr, "..");
         found.append("]`");
     }
-    parsing::fail_parse(expected.view(), found.view());
+    fail_with(allowed, found);
 }
 
 } // namespace
@@ -76,14 +86,14 @@ bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
 TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr,
                              Text allowed) {
     if (attr.args != AttrArgs::Delimited)
-        fail_at(in, attr, nullptr, kNoToken, allowed);
+        fail_without_list(in, attr, allowed);
     parsing::Cursor c(in, attr.group + 1, in.partner(attr.group));
     TokenIndex ident = c.peek();
     if (!c.ident() || is_keyword(in.text(ident)))
-        fail_at(in, attr, &c, kNoToken, allowed);
+        fail_in_list(in, attr, c, kNoToken, allowed);
     c.bump();
     if (!c.at_end())
-        fail_at(in, attr, &c, ident, allowed);
+        fail_in_list(in, attr, c, ident, allowed);
     return ident;
 }
 
