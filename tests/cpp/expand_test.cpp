@@ -1,7 +1,8 @@
 // Both expanders beyond what the viewer prints (tests/expand holds that):
-// the helper attribute's arguments token for token, determinism, the size
-// figures the output is reserved by, the keyword table, and the ABI's
-// refusal of a broken buffer.
+// the exact output tokens of a few declarations (the viewer drops invisible
+// groups, these comparisons see them), the helper attribute's arguments
+// token for token, determinism, the size figures the output is reserved
+// by, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
 #include "parse/keywords.h"
@@ -34,6 +35,50 @@ void expect_tokens(const test::Expansion &e, const std::string &expected) {
             << e.printed;
 }
 
+// The input token indices that the output refers back to, in order.
+std::vector<uint32_t> refs(const test::Expansion &e) {
+    std::vector<uint32_t> r;
+    for (const Tok &t : e.tokens)
+        if (t.ref != UINT32_MAX)
+            r.push_back(t.ref);
+    return r;
+}
+
+const char kValueHeader[] =
+    "impl telvane_client::encoding::EncodeLabelValue for E {"
+    " fn encode(&self, encoder: &mut telvane_client::encoding::LabelValueEncoder)"
+    " -> std::result::Result<(), std::fmt::Error> {"
+    " use std::fmt::Write;";
+
+TEST(LabelValue, OneArmPerVariantWithIdentifiersKept) {
+    // enum(0) E(1) {(2) A(3) ,(4) B(5) ,(6) r#type(7) }(8)
+    test::Expansion e = test::label_value("enum E { A, B, r#type }");
+    expect_tokens(e,
+                  std::string(kValueHeader) +
+                      " match self {"
+                      " E::A => encoder.write_str(stringify!(A)) ? ,"
+                      " E::B => encoder.write_str(stringify!(B)) ? ,"
+                      " E::r#type => encoder.write_str(stringify!(r#type)) ? ,"
+                      " } Ok(()) } }");
+    EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 1, 3, 3, 1, 5, 5, 1, 7, 7}));
+}
+
+TEST(LabelValue, ReadsOnlyNamesOfVariants) {
+    test::Expansion e = test::label_value(
+        "/// Doc.\n#[repr(u8)] pub enum E<T: Clone> where T: Copy {"
+        " #[a] A(T) = 1, B { x: u8 } }");
+    expect_tokens(e, std::string(kValueHeader) +
+                         " match self {"
+                         " E::A => encoder.write_str(stringify!(A)) ? ,"
+                         " E::B => encoder.write_str(stringify!(B)) ? ,"
+                         " } Ok(()) } }");
+}
+
+TEST(LabelValue, EmptyEnumHasEmptyMatch) {
+    expect_tokens(test::label_value("enum E {}"),
+                  std::string(kValueHeader) + " match self { } Ok(()) } }");
+}
+
 // The six statements of a plain field, as source text.
 std::string plain(const std::string &key, const std::string &field) {
     return " let mut label_encoder = encoder.encode_label();"
@@ -57,6 +102,31 @@ std::string label_set_impl(const std::string &name, const std::string &body) {
            " use telvane_client::encoding::EncodeLabelKey;"
            " use telvane_client::encoding::EncodeLabelValue;" +
            body + " Ok(()) } }";
+}
+
+TEST(LabelSet, StatementsPerFieldInOrder) {
+    // struct(0) Labels(1) {(2) method(3) :(4) u8(5) ,(6) r#type(7) :(8)
+    // u8(9) ,(10) r#name(11) :(12) u8(13) ,(14) #(15) [(16) telvane(17)
+    // ((18) flatten(19) )(20) ](21) inner(22) ...
+    test::Expansion e =
+        test::label_set("struct Labels { method: u8, r#type: u8, r#name: u8,"
+                        " #[telvane(flatten)] inner: Inner, last: u8 }");
+    expect_tokens(
+        e,
+        label_set_impl("Labels",
+                       plain("method", "method") + plain("type", "r#type") +
+                           plain("r#name", "r#name") +
+                           " EncodeLabelSet::encode(&self.inner, encoder) ? ;" +
+                           plain("last", "last")));
+    EXPECT_EQ(refs(e), (std::vector<uint32_t>{1, 3, 7, 11, 22, 26}));
+}
+
+TEST(LabelSet, EmptyStructAndDroppedGenerics) {
+    expect_tokens(test::label_set("struct S {}"), label_set_impl("S", ""));
+    expect_tokens(
+        test::label_set(
+            "pub struct S<'a, T: Clone = u8> where T: Copy { a: &'a T }"),
+        label_set_impl("S", plain("a", "a")));
 }
 
 struct AttrCase {
