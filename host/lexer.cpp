@@ -285,6 +285,7 @@ void Lexer::push(const telvane_token &t) {
     if (out_.tokens.size() >= UINT32_MAX - 1)
         fail(token_start_, "source too large: too many tokens");
     out_.tokens.push_back(t);
+    out_.starts.push_back(token_start_);
 }
 
 uint32_t Lexer::add_text(std::string_view text) {

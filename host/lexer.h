@@ -50,6 +50,10 @@ struct LexError {
 struct TokenBuffer {
     std::vector<telvane_token> tokens;
     std::string text; // the arena the tokens' text offsets point into
+    // Per token, the byte offset in the source where it starts (a doc
+    // comment's tokens all start at the comment, a lifetime's identifier
+    // at its `'`).
+    std::vector<size_t> starts;
 
     // Valid while the buffer lives and is not modified.
     telvane_tokens view() const {

@@ -6,7 +6,9 @@
 #include "utf8.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -16,10 +18,16 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: telvane-expand --derive EncodeLabelSet|EncodeLabelValue [FILE]\n"
+    "usage: telvane-expand [--refs] --derive EncodeLabelSet|EncodeLabelValue "
+    "[FILE]\n"
+    "       telvane-expand [--refs] --derive-number N [FILE]\n"
     "\n"
     "Prints the derive's expansion of the declaration in FILE (standard input\n"
-    "when FILE is missing or -) as Rust source.\n"
+    "when FILE is missing or -) as Rust source. --derive-number asks the core\n"
+    "for a derive by its number in the C ABI (0 EncodeLabelSet, 1\n"
+    "EncodeLabelValue), any int, to see how the core answers one it lacks.\n"
+    "--refs adds, after the expansion, each identifier the expansion takes\n"
+    "from the declaration, in order, with the line and column it stands at.\n"
     "\n"
     "Exit status: 0 expanded; 1 the derive failed, its message on standard\n"
     "error as the compiler would show it; 2 bad usage, unreadable input, input\n"
@@ -49,6 +57,53 @@ bool read_all(std::FILE *f, std::string &out) {
     return !std::ferror(f);
 }
 
+// A decimal int, optionally signed, that fits in an int; strtol alone
+// would also take leading white space.
+bool parse_int(const char *s, int &out) {
+    if (*s != '-' && *s != '+' && (*s < '0' || *s > '9'))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN ||
+        v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// `line:column` of a byte offset, both from 1, the column in characters
+// as the lexer's messages count it.
+std::string line_column(std::string_view source, size_t at) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (source[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(source[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// After the expansion, which of its identifiers are the declaration's
+// own tokens, and where those stand: the printed text alone shows names.
+// The printer has checked every reference.
+void append_references(std::string &text, const telvane_tokens &output,
+                       const telvane::host::TokenBuffer &input,
+                       std::string_view source) {
+    text += "\nreferences to the declaration, in order:\n";
+    for (size_t i = 0; i < output.token_count; ++i) {
+        const telvane_token &t = output.tokens[i];
+        if (t.kind != TELVANE_IDENT_REF)
+            continue;
+        const telvane_token &named = input.tokens[t.value];
+        text.append(input.text, named.text_offset, named.text_len);
+        text += " at " + line_column(source, input.starts[t.value]) + "\n";
+    }
+}
+
 // Frees the result on every way out, print() throwing included.
 struct ResultGuard {
     telvane_result r{};
@@ -57,6 +112,8 @@ struct ResultGuard {
 
 int run(int argc, char **argv) {
     const char *derive_name = nullptr;
+    const char *derive_number = nullptr;
+    bool refs = false;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -69,6 +126,12 @@ int run(int argc, char **argv) {
             derive_name = argv[i];
         } else if (arg.substr(0, 9) == "--derive=") {
             derive_name = argv[i] + 9;
+        } else if (arg == "--refs") {
+            refs = true;
+        } else if (arg == "--derive-number") {
+            if (++i == argc)
+                return usage_error("--derive-number needs a value");
+            derive_number = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage_error("unknown option '" + std::string(arg) + "'");
         } else if (file != nullptr) {
@@ -77,10 +140,16 @@ int run(int argc, char **argv) {
             file = argv[i];
         }
     }
-    if (derive_name == nullptr)
+    if (derive_name != nullptr && derive_number != nullptr)
+        return usage_error("--derive and --derive-number together");
+    if (derive_name == nullptr && derive_number == nullptr)
         return usage_error("missing --derive EncodeLabelSet|EncodeLabelValue");
     int derive;
-    if (std::strcmp(derive_name, "EncodeLabelSet") == 0)
+    if (derive_number != nullptr) {
+        if (!parse_int(derive_number, derive))
+            return usage_error("--derive-number takes an int, not '" +
+                               std::string(derive_number) + "'");
+    } else if (std::strcmp(derive_name, "EncodeLabelSet") == 0)
         derive = TELVANE_DERIVE_LABEL_SET;
     else if (std::strcmp(derive_name, "EncodeLabelValue") == 0)
         derive = TELVANE_DERIVE_LABEL_VALUE;
@@ -130,6 +199,8 @@ int run(int argc, char **argv) {
     }
     std::string text = telvane::host::print(result.r.output, &input);
     text += '\n';
+    if (refs)
+        append_references(text, result.r.output, tokens, source);
     if (!write_all(stdout, text) || std::fflush(stdout) != 0)
         return fail(std::string("standard output: ") + std::strerror(errno));
     return 0;

@@ -28,7 +28,14 @@ const CASES: &[(&str, &str, &str)] = &[
      "Provided attribute 'skip', but only 'flatten' is supported"),
     ("attr_raw_flatten", "#[derive(EncodeLabelSet)] struct S { #[telvane(r#flatten)] a: u8 }",
      "Provided attribute 'r#flatten', but only 'flatten' is supported"),
-    ("attr_bare", "#[derive(EncodeLabelSet)] struct S { #[telvane] a: u8 }", PARSE_FAILURE),
+    // A malformed one is named as written, with what stands where the one
+    // identifier should and the form the derive takes.
+    ("attr_bare", "#[derive(EncodeLabelSet)] struct S { #[telvane] a: u8 }",
+     "called `Result::unwrap()` on an `Err` value: ParseError { expected: \"`#[telvane(flatten)]`\", found: \"`#[telvane]` without arguments\" }"),
+    ("attr_rename", "#[derive(EncodeLabelSet)] struct S { #[telvane(rename = \"x\")] a: u8 }",
+     "called `Result::unwrap()` on an `Err` value: ParseError { expected: \"`#[telvane(flatten)]`\", found: \"`=` after `rename` in `#[telvane(..)]`\" }"),
+    ("attr_flatten_value", "#[derive(EncodeLabelSet)] struct S { #[telvane(flatten = true)] a: u8 }",
+     "called `Result::unwrap()` on an `Err` value: ParseError { expected: \"`#[telvane(flatten)]`\", found: \"`=` after `flatten` in `#[telvane(..)]`\" }"),
     ("attr_name_value", "#[derive(EncodeLabelSet)] struct S { #[telvane = \"flatten\"] a: u8 }", PARSE_FAILURE),
     ("attr_empty", "#[derive(EncodeLabelSet)] struct S { #[telvane()] a: u8 }", PARSE_FAILURE),
     ("attr_two", "#[derive(EncodeLabelSet)] struct S { #[telvane(flatten, other)] a: u8 }", PARSE_FAILURE),

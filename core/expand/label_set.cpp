@@ -40,7 +40,7 @@ FieldMode field_mode(const Input &in, const TypeDecl &decl,
     for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
         if (!attr_path_is(in, attr, "telvane"))
             continue;
-        Text arg = in.text(attr_single_ident(in, attr));
+        Text arg = in.text(attr_single_ident(in, attr, "#[telvane(flatten)]"));
         if (arg == "flatten")
             return FieldMode::Flatten;
         TextBuffer m;

@@ -4,6 +4,74 @@
 
 namespace telvane {
 
+namespace {
+
+// `#[path`, as written.
+void append_opening(TextBuffer &out, const Input &in, const AttrDecl &attr) {
+    out.append("`#[");
+    for (TokenIndex i = attr.path.begin; i < attr.path.end; ++i) {
+        if (in.kind(i) == TELVANE_IDENT)
+            out.append(parsing::clip(in.text(i)));
+        else if (in.kind(i) == TELVANE_PUNCT)
+            out.append(static_cast<char>(in.at(i).value));
+    }
+}
+
+// The argument list's delimiters around `inside`: `(..)`, `[..]`, `{..}`.
+void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
+                  Text inside) {
+    switch (in.delimiter(attr.group)) {
+    case TELVANE_BRACKET: out.append('[').append(inside).append(']'); break;
+    case TELVANE_BRACE: out.append('{').append(inside).append('}'); break;
+    default: out.append('(').append(inside).append(')'); break;
+    }
+}
+
+// Fails naming the form `allowed` that the attribute takes and, as
+// `found`, the attribute as written where it went wrong.
+[[noreturn]] void fail_with(Text allowed, const TextBuffer &found) {
+    TextBuffer expected;
+    expected.append('`').append(allowed).append('`');
+    parsing::fail_parse(expected.view(), found.view());
+}
+
+// An attribute without an argument list: `#[a]` or `#[a = ..]`.
+[[noreturn]] void fail_without_list(const Input &in, const AttrDecl &attr,
+                                    Text allowed) {
+    TextBuffer found;
+    append_opening(found, in, attr);
+    found.append(attr.args == AttrArgs::NameValue
+                     ? Text(" = ..]`")
+                     : Text("]` without arguments"));
+    fail_with(allowed, found);
+}
+
+// An argument list that is not one identifier: `at` where it goes wrong,
+// after the identifier `ident` when the list starts with one.
+[[noreturn]] void fail_in_list(const Input &in, const AttrDecl &attr,
+                               const parsing::Cursor &at, TokenIndex ident,
+                               Text allowed) {
+    TextBuffer found;
+    if (at.at_end() && ident == kNoToken) {
+        append_opening(found, in, attr);
+        append_group(found, in, attr, "");
+        found.append("]` without arguments");
+    } else {
+        at.found(found);
+        if (ident != kNoToken)
+            found.append(" after `")
+                .append(parsing::clip(in.text(ident)))
+                .append('`');
+        found.append(" in ");
+        append_opening(found, in, attr);
+        append_group(found, in, attr, "..");
+        found.append("]`");
+    }
+    fail_with(allowed, found);
+}
+
+} // namespace
+
 bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
     if (attr.leading_colons || attr.segments != 1)
         return false;
@@ -15,14 +83,17 @@ bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
     return text == word;
 }
 
-TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr) {
-    if (attr.args != AttrArgs::Delimited) {
-        parsing::Cursor c(in, attr.path.end, in.partner(attr.bracket));
-        c.expected("`(` and an identifier");
-    }
+TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr,
+                             Text allowed) {
+    if (attr.args != AttrArgs::Delimited)
+        fail_without_list(in, attr, allowed);
     parsing::Cursor c(in, attr.group + 1, in.partner(attr.group));
-    TokenIndex ident = c.expect_ident("identifier");
-    c.expect_end("end of arguments");
+    TokenIndex ident = c.peek();
+    if (!c.ident() || is_keyword(in.text(ident)))
+        fail_in_list(in, attr, c, kNoToken, allowed);
+    c.bump();
+    if (!c.at_end())
+        fail_in_list(in, attr, c, ident, allowed);
     return ident;
 }
 

@@ -15,9 +15,11 @@ namespace telvane {
 bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
-// keyword); returns its token index. Fails with the parse-failure message
-// otherwise.
-TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr);
+// keyword); returns its token index. Fails otherwise with the parse-failure
+// message, which names the attribute as written, what stands where it went
+// wrong, and `allowed`, the form the caller takes (`#[a(b)]`).
+TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr,
+                             Text allowed);
 
 } // namespace telvane
 

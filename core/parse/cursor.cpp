@@ -33,18 +33,6 @@ void append_debug_escaped(TextBuffer &out, Text s) {
     }
 }
 
-// Long texts (a megabyte identifier) are cut in messages, at a UTF-8
-// character boundary.
-Text clip(Text s) {
-    constexpr size_t kMax = 60;
-    if (s.size() <= kMax)
-        return s;
-    size_t n = kMax;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80)
-        --n;
-    return s.first(n);
-}
-
 Text open_text(telvane_delimiter d) {
     switch (d) {
     case TELVANE_PAREN: return "`(`";
@@ -66,6 +54,29 @@ Text close_text(telvane_delimiter d) {
 } // namespace
 
 namespace parsing {
+
+// Long texts (a megabyte identifier) are cut in messages, at a UTF-8
+// character boundary.
+Text clip(Text s) {
+    constexpr size_t kMax = 60;
+    if (s.size() <= kMax)
+        return s;
+    size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80)
+        --n;
+    return s.first(n);
+}
+
+void fail_parse(Text expected, Text found) {
+    TextBuffer m;
+    m.append("called `Result::unwrap()` on an `Err` value: "
+             "ParseError { expected: \"");
+    append_debug_escaped(m, expected);
+    m.append("\", found: \"");
+    append_debug_escaped(m, found);
+    m.append("\" }");
+    fail(static_cast<TextBuffer &&>(m));
+}
 
 void Cursor::settle() {
     raw_ = pos_;
@@ -101,16 +112,9 @@ TokenIndex Cursor::fragment() const {
 }
 
 void Cursor::expected(Text what) const {
-    TextBuffer m;
-    m.append("called `Result::unwrap()` on an `Err` value: "
-             "ParseError { expected: \"");
-    append_debug_escaped(m, what);
-    m.append("\", found: \"");
     TextBuffer f;
     found(f);
-    append_debug_escaped(m, f.view());
-    m.append("\" }");
-    fail(static_cast<TextBuffer &&>(m));
+    fail_parse(what, f.view());
 }
 
 bool Lookahead::check(telvane_delimiter d) {

@@ -12,6 +12,13 @@
 
 namespace telvane::parsing {
 
+// Fails with the parse-failure message: what was expected, and what was
+// found instead, each as a message names it.
+[[noreturn]] void fail_parse(Text expected, Text found);
+
+// A text cut to the length a message shows.
+Text clip(Text s);
+
 // A position in one token range: the whole input, or one group's inside.
 // Invisible groups are transparent: every move ends past their delimiters,
 // so the queries see the tokens inside. The expression walker alone steps
@@ -140,10 +147,10 @@ public:
             expected(what);
     }
 
-protected:
     // Appends how the token at the cursor reads in a message.
     void found(TextBuffer &out) const;
 
+protected:
     const Input &in_;
     const TokenIndex end_;
 

@@ -1,6 +1,8 @@
-// Both expanders: the exact output tokens (with punctuation spacing and
-// which identifiers keep the declaration's identity), every failure text,
-// the keyword table, and determinism.
+// Both expanders beyond what the viewer prints (tests/expand holds that):
+// the exact output tokens of a few declarations (the viewer drops invisible
+// groups, these comparisons see them), the helper attribute's arguments
+// token for token, determinism, the size figures the output is reserved
+// by, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
 #include "parse/keywords.h"
@@ -148,15 +150,23 @@ const AttrCase kAttrs[] = {
      "Provided attribute 'skip', but only 'flatten' is supported"},
     {"#[telvane(r#flatten)]",
      "Provided attribute 'r#flatten', but only 'flatten' is supported"},
-    {"#[telvane]", "\"`(` and an identifier\", found: \"`]`\" }"},
-    {"#[telvane = \"flatten\"]", "\"`(` and an identifier\", found: \"`=`\" }"},
-    {"#[telvane()]", "\"identifier\", found: \"`)`\" }"},
-    {"#[telvane(flatten, other)]", "\"end of arguments\", found: \"`,`\" }"},
-    {"#[telvane(type)]", "\"identifier\", found: \"keyword `type`\" }"},
+    // Each names the attribute as written, what stands where the one
+    // identifier should, and the form the derive takes.
+    {"#[telvane]", "\"`#[telvane]` without arguments\" }"},
+    {"#[telvane = \"flatten\"]", "\"`#[telvane = ..]`\" }"},
+    {"#[telvane()]", "\"`#[telvane()]` without arguments\" }"},
+    {"#[r#telvane{}]", "\"`#[r#telvane{}]` without arguments\" }"},
+    {"#[telvane(rename = \"x\")]",
+     "\"`=` after `rename` in `#[telvane(..)]`\" }"},
+    {"#[telvane(flatten = true)]",
+     "\"`=` after `flatten` in `#[telvane(..)]`\" }"},
+    {"#[telvane[flatten, other]]",
+     "\"`,` after `flatten` in `#[telvane[..]]`\" }"},
+    {"#[telvane(type)]", "\"keyword `type` in `#[telvane(..)]`\" }"},
     // A name in a 2015-edition declaration, but not an argument here.
-    {"#[telvane(dyn)]", "\"identifier\", found: \"keyword `dyn`\" }"},
+    {"#[telvane(dyn)]", "\"keyword `dyn` in `#[telvane(..)]`\" }"},
     {"#[telvane(\"flatten\")]",
-     "\"identifier\", found: \"literal `\\\"flatten\\\"`\" }"},
+     "\"literal `\\\"flatten\\\"` in `#[telvane(..)]`\" }"},
     {"#[a::telvane(skip)]", "plain"},
     {"#[::telvane(skip)]", "plain"},
     {"#[doc = \"flatten\"] #[allow(unused)] #[cfg_attr(x, telvane(skip))]",
@@ -178,60 +188,12 @@ TEST(LabelSet, HelperAttributeArguments) {
         } else {
             EXPECT_EQ(e.status, TELVANE_FAILED);
             if (outcome[0] == '"')
-                outcome = kParse + outcome;
+                outcome = kParse +
+                          std::string("\"`#[telvane(flatten)]`\", "
+                                      "found: ") +
+                          outcome;
             EXPECT_EQ(e.message, outcome);
         }
-    }
-}
-
-TEST(LabelSet, FirstFailingFieldIsNamed) {
-    test::Expansion e = test::label_set(
-        "struct S { a: u8, #[telvane(first)] b: u8, #[telvane] c: u8,"
-        " #[telvane(second)] d: u8 }");
-    EXPECT_EQ(e.message,
-              "Provided attribute 'first', but only 'flatten' is supported");
-}
-
-struct ShapeCase {
-    int derive;
-    const char *source;
-    const char *message;
-};
-
-const ShapeCase kShapes[] = {
-    {TELVANE_DERIVE_LABEL_SET, "enum E { A }",
-     "Can not derive Encode for enum."},
-    {TELVANE_DERIVE_LABEL_SET, "enum E {}", "Can not derive Encode for enum."},
-    {TELVANE_DERIVE_LABEL_SET, "union U { a: u8 }",
-     "Can not derive Encode for union."},
-    {TELVANE_DERIVE_LABEL_SET, "struct S(u8);",
-     "Can not derive Encode for struct with unnamed fields."},
-    {TELVANE_DERIVE_LABEL_SET, "struct S();",
-     "Can not derive Encode for struct with unnamed fields."},
-    {TELVANE_DERIVE_LABEL_SET, "struct S;",
-     "Can not derive Encode for struct with unit field."},
-    {TELVANE_DERIVE_LABEL_SET, "struct S<T> where T: Copy;",
-     "Can not derive Encode for struct with unit field."},
-    // The shape is checked before any field's attribute.
-    {TELVANE_DERIVE_LABEL_SET, "struct S(#[telvane(bad)] u8);",
-     "Can not derive Encode for struct with unnamed fields."},
-    {TELVANE_DERIVE_LABEL_VALUE, "struct S { a: u8 }",
-     "Can not derive EncodeLabel for struct."},
-    {TELVANE_DERIVE_LABEL_VALUE, "struct S(u8);",
-     "Can not derive EncodeLabel for struct."},
-    {TELVANE_DERIVE_LABEL_VALUE, "struct S;",
-     "Can not derive EncodeLabel for struct."},
-    {TELVANE_DERIVE_LABEL_VALUE, "union U { a: u8 }",
-     "Can not derive Encode for union."},
-};
-
-TEST(Expanders, ShapeFailures) {
-    for (const ShapeCase &c : kShapes) {
-        SCOPED_TRACE(c.source);
-        test::Expansion e = test::expand(c.derive, c.source);
-        EXPECT_EQ(e.status, TELVANE_FAILED);
-        EXPECT_EQ(e.message, c.message);
-        EXPECT_TRUE(e.tokens.empty());
     }
 }
 

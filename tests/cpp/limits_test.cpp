@@ -143,7 +143,7 @@ std::vector<DeepCase> deep_cases() {
          "struct S { a: u8 }", ""},
         {"a helper attribute of a field", set,
          "struct S { #[telvane(" + nest("(", "x", ")") + ")] a: u8 }", "",
-         parse_failure("identifier", "`(`")},
+         parse_failure("`#[telvane(flatten)]`", "`(` in `#[telvane(..)]`")},
         {"generic arguments never closed", set,
          "struct S { a: " + repeat("Vec<", kDeep) + "u8 }", "",
          parse_failure("`,` or `>`", "`}`")},

@@ -178,7 +178,8 @@ TEST_F(Viewer, HelpGoesToStandardOutput) {
     for (const char *flag : {"-h", "--help"}) {
         Run r = run({flag});
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.out.rfind("usage: telvane-expand --derive ", 0), 0u)
+        EXPECT_EQ(r.out.rfind("usage: telvane-expand [--refs] --derive ", 0),
+                  0u)
             << r.out;
         EXPECT_EQ(r.err, "");
     }
