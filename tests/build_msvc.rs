@@ -3,7 +3,7 @@
 //! its walk of made-up installs.
 
 #[allow(dead_code)]
-#[path = "../build_msvc.rs"]
+#[path = "../build_script/msvc/discover.rs"]
 mod msvc;
 
 use std::fs;
