@@ -108,9 +108,8 @@ impl Compiler {
             words.push(String::from(flag));
         }
         profile_flags(family, &mut words);
-        let core = build.manifest.join("core");
-        words.push(joined(names.include, &core));
-        words.push(joined(names.include, &core.join("include")));
+        words.push(joined(names.include, &build.core));
+        words.push(joined(names.include, &build.core.join("include")));
         // The user's flags come last, so they can override ours.
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
         let has_user_flags = !user_flags.is_empty();

@@ -25,7 +25,7 @@ fn main() {
     let compiler = compiler::Compiler::find(&mut build);
     let jobs = jobserver::Jobs::from_env();
     let permits = jobs.free(units::unit_cap(sources.len()));
-    let units = units::plan(&sources, permits.len(), &build.out_dir);
+    let units = units::plan(&sources, &build.core, permits.len(), &build.out_dir);
     let objects = match units::compile(&compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
         Err(units::Failure::NoCompiler(e)) => messages::no_compiler(&compiler, e, &build),

@@ -29,11 +29,11 @@ pub fn unit_cap(sources: usize) -> usize {
 /// Reads the core's sources as core/sources.txt lists them. Cargo reruns
 /// this script when anything in core/ changes.
 pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
-    let core = build.manifest.join("core");
     build.line("rerun-if-changed", "build_script");
     // Cargo watches a folder as a whole: any file in it changing reruns this.
-    build.line("rerun-if-changed", &core.to_string_lossy());
-    let list_path = core.join("sources.txt");
+    let core = build.core.to_string_lossy().into_owned();
+    build.line("rerun-if-changed", &core);
+    let list_path = build.core.join("sources.txt");
     let list = match fs::read_to_string(&list_path) {
         Ok(list) => list,
         Err(e) => fail_on(&list_path, e),
@@ -49,12 +49,16 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
 }
 
 /// Deals the sources into `count` units. A unit of several sources is a
-/// generated file that includes them, so the headers are parsed and the
-/// compiler started once per unit. Largest first, each source goes to the
-/// unit with the fewest bytes so far, so the units take about equally long.
+/// generated file that includes them by their names under `core`, an
+/// include folder, so the headers are parsed and the compiler started once
+/// per unit. The unit holds no byte of the folders above: cl reads a file
+/// without a byte order mark in the ANSI code page, where the UTF-8 of a
+/// user name such as `José` names another folder. Largest first, each
+/// source goes to the unit with the fewest bytes so far, so the units take
+/// about equally long.
 /// With the units capped below the sources, the largest get units of their
 /// own and the smaller ones share, finishing within the largest one's time.
-pub fn plan(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
+pub fn plan(sources: &[PathBuf], core: &Path, count: usize, out_dir: &Path) -> Vec<PathBuf> {
     let count = count.max(1);
     let mut sizes = Vec::new();
     for source in sources {
@@ -95,9 +99,13 @@ pub fn plan(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
             if unit_of[i] == u {
                 members += 1;
                 only = i;
+                let name = match sources[i].strip_prefix(core) {
+                    Ok(name) => name,
+                    Err(_) => &sources[i],
+                };
                 // Forward slashes read the same to every compiler, MSVC's too.
                 text.push_str("#include \"");
-                text.push_str(&swap(&sources[i].to_string_lossy(), '\\', '/'));
+                text.push_str(&swap(&name.to_string_lossy(), '\\', '/'));
                 text.push_str("\"\n");
             }
         }

@@ -31,6 +31,8 @@ const CANDIDATES: usize = 4;
 /// once at the end.
 pub struct Build {
     pub manifest: PathBuf,
+    /// The core's folder, an include folder of every unit.
+    pub core: PathBuf,
     pub out_dir: PathBuf,
     pub target: String,
     /// The prefix of the variables read besides the plain ones is `TARGET`
@@ -44,8 +46,10 @@ impl Build {
     pub fn from_env() -> Build {
         let target = env::var("TARGET").unwrap_or_default();
         let host = env::var("HOST").unwrap_or_default();
+        let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
         Build {
-            manifest: PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap()),
+            core: manifest.join("core"),
+            manifest,
             out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
             family: if target.ends_with("-msvc") { Family::Msvc } else { Family::Gnu },
             kind: if !host.is_empty() && host != target { "TARGET" } else { "HOST" },
