@@ -8,10 +8,10 @@
 //! opt-level; outside cargo it is `-O1`.
 
 use crate::messages::{concat, fail, joined, text_of};
+#[cfg(any(windows, telvane_msvc_discovery))]
 use crate::msvc;
 use crate::vars::Build;
 use std::env;
-use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
@@ -21,24 +21,36 @@ use std::process::{Command, Stdio};
 #[derive(Clone, Copy)]
 pub enum Family {
     Gnu,
+    /// Only a Windows host gives a proc macro's build script an MSVC target.
+    #[cfg(any(windows, telvane_msvc_discovery))]
     Msvc,
 }
 
-/// What the families name differently.
+/// A family's names for what the families name differently.
 pub struct Names {
     /// These compilers are tried without CXX, and the first found on `PATH`
     /// wins.
     pub compilers: &'static [&'static str],
     pub archiver: &'static str,
     /// This crate's flags come before the include folders and the user's.
-    flags: &'static [&'static str],
-    include: &'static str,
+    pub flags: &'static [&'static str],
+    pub include: &'static str,
     pub object: &'static str,
     /// This flag checks a source without writing an object.
-    syntax_only: &'static str,
+    pub syntax_only: &'static str,
 }
 
 impl Family {
+    /// Returns the family of `target`'s compilers.
+    pub fn of(target: &str) -> Family {
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if target.ends_with("-msvc") {
+            return Family::Msvc;
+        }
+        let _ = target;
+        Family::Gnu
+    }
+
     pub fn names(self) -> &'static Names {
         match self {
             Family::Gnu => &Names {
@@ -49,14 +61,8 @@ impl Family {
                 object: ".o",
                 syntax_only: "-fsyntax-only",
             },
-            Family::Msvc => &Names {
-                compilers: &["cl"],
-                archiver: "lib",
-                flags: &["/nologo", "/std:c++17", "/EHsc", "/MD", "/c"],
-                include: "/I",
-                object: ".obj",
-                syntax_only: "/Zs",
-            },
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            Family::Msvc => &msvc::NAMES,
         }
     }
 }
@@ -71,12 +77,13 @@ pub struct Compiler {
     /// It says whether the compiler came from no variable.
     pub default: bool,
     pub has_user_flags: bool,
-    /// The archiver chosen with the compiler, when its family has one
-    /// beside it.
-    pub lib: Option<PathBuf>,
     /// MSVC's tools found on disk get this `INCLUDE` and `PATH`, set for
     /// their processes only.
-    environment: Option<(OsString, OsString)>,
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    environment: Option<(std::ffi::OsString, std::ffi::OsString)>,
+    /// The compiler itself, after any wrapper.
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    pub program: String,
 }
 
 impl Compiler {
@@ -84,28 +91,29 @@ impl Compiler {
         let family = build.family;
         let names = family.names();
         let mut cxx = build.setting("CXX", names.compilers[0]);
-        let mut found = cxx.set;
-        if !found {
+        if !cxx.set {
             // Minimal images and clang-only systems often have no `c++`.
             for &program in names.compilers {
                 if on_path(program) {
                     cxx.value = String::from(program);
-                    found = true;
                     break;
                 }
             }
         }
-        let mut environment = None;
-        if let Family::Msvc = family {
-            environment = msvc::tools(build, &mut cxx, found);
-        }
-        let mut words = split_words(&cxx.value);
-        let lib = match family {
-            Family::Msvc => msvc::lib_beside(&words[words.len() - 1]),
-            Family::Gnu => None,
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        let environment = match family {
+            Family::Msvc => msvc::tools(build, &mut cxx),
+            _ => None,
         };
+        let mut words = split_words(&cxx.value);
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        let program = words[words.len() - 1].clone();
         for &flag in names.flags {
             words.push(String::from(flag));
+        }
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if let Family::Msvc = family {
+            msvc::crt_flag(&mut words);
         }
         profile_flags(family, &mut words);
         words.push(joined(names.include, &build.core));
@@ -115,7 +123,17 @@ impl Compiler {
         let has_user_flags = !user_flags.is_empty();
         words.append(&mut user_flags);
         let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
-        Compiler { words, family, shown, default: !cxx.set, has_user_flags, lib, environment }
+        Compiler {
+            words,
+            family,
+            shown,
+            default: !cxx.set,
+            has_user_flags,
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            environment,
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            program,
+        }
     }
 
     /// Returns a compile of `source` to `object`, or without one, a check.
@@ -125,26 +143,25 @@ impl Compiler {
         match self.family {
             Family::Gnu => {
                 cmd.arg(source);
+                if let Some(object) = object {
+                    cmd.arg("-o").arg(object);
+                }
             }
-            Family::Msvc => {
-                // Named by `/Tp`, a path starting with `/` (clang-cl on a
-                // Unix host) is a source, not an option.
-                cmd.arg(joined("/Tp", source).as_str());
-            }
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            Family::Msvc => msvc::source(&mut cmd, source, object),
         }
-        match (self.family, object) {
-            (Family::Gnu, Some(object)) => cmd.arg("-o").arg(object),
-            (Family::Msvc, Some(object)) => cmd.arg(joined("/Fo", object).as_str()),
-            (_, None) => cmd.arg(self.family.names().syntax_only),
-        };
+        if object.is_none() {
+            cmd.arg(self.family.names().syntax_only);
+        }
         cmd.stderr(stderr);
         cmd
     }
 
     /// Sets what MSVC's tools found on disk need to run.
-    fn environment(&self, cmd: &mut Command) {
+    fn environment(&self, _cmd: &mut Command) {
+        #[cfg(any(windows, telvane_msvc_discovery))]
         if let Some((include, path)) = &self.environment {
-            cmd.env("INCLUDE", include).env("PATH", path);
+            _cmd.env("INCLUDE", include).env("PATH", path);
         }
     }
 }
@@ -179,8 +196,11 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
         // `-Oz` is not in every GCC.
         (Family::Gnu, Some("s")) | (Family::Gnu, Some("z")) => "-Os",
         (Family::Gnu, _) => "-O1",
+        #[cfg(any(windows, telvane_msvc_discovery))]
         (Family::Msvc, Some("0")) => "/Od",
+        #[cfg(any(windows, telvane_msvc_discovery))]
         (Family::Msvc, Some("1")) | (Family::Msvc, Some("s")) | (Family::Msvc, Some("z")) => "/O1",
+        #[cfg(any(windows, telvane_msvc_discovery))]
         (Family::Msvc, _) => "/O2",
     }));
     if level.is_none() {
@@ -190,6 +210,7 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
         if debug != "false" && debug != "0" && debug != "none" {
             words.push(String::from(match family {
                 Family::Gnu => "-g",
+                #[cfg(any(windows, telvane_msvc_discovery))]
                 Family::Msvc => "/Z7",
             }));
         }
@@ -224,12 +245,11 @@ fn program(words: &[String]) -> Command {
 
 /// Archives the objects into the static library cargo is told to link.
 pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
-    let names = build.family.names();
-    let mut ar = build.setting("AR", names.archiver);
-    if let (false, Some(lib)) = (ar.set, &compiler.lib) {
-        ar.value = lib.to_string_lossy().into_owned();
-        ar.origin = String::from("beside the compiler");
-    }
+    let ar = match build.family {
+        Family::Gnu => build.setting("AR", build.family.names().archiver),
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        Family::Msvc => msvc::archiver(build, &compiler.program),
+    };
     let mut cmd = program(&split_words(&ar.value));
     compiler.environment(&mut cmd);
     let lib = match build.family {
@@ -239,6 +259,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
             cmd.arg("crs").arg(lib.as_path());
             lib
         }
+        #[cfg(any(windows, telvane_msvc_discovery))]
         Family::Msvc => {
             let lib = build.out_dir.join("telvane_core.lib");
             cmd.arg("/nologo").arg(joined("/OUT:", &lib).as_str());
@@ -279,6 +300,7 @@ pub fn link_runtime(build: &mut Build) {
         bsd_like |= part.starts_with("android");
     }
     let default = match build.family {
+        #[cfg(any(windows, telvane_msvc_discovery))]
         Family::Msvc => "",
         Family::Gnu if bsd_like => "c++",
         Family::Gnu => "stdc++",

@@ -15,6 +15,7 @@
 mod compiler;
 mod jobserver;
 mod messages;
+#[cfg(any(windows, telvane_msvc_discovery))]
 mod msvc;
 mod units;
 mod vars;

@@ -122,7 +122,7 @@ pub fn plan(sources: &[PathBuf], core: &Path, count: usize, out_dir: &Path) -> V
     units
 }
 
-/// A compiler at work on a unit, and the leave it runs on.
+/// A running compiler keeps its unit and the leave it runs on.
 struct Running<'a> {
     child: Child,
     unit: usize,
@@ -204,7 +204,7 @@ pub fn compile(
     Ok(objects)
 }
 
-/// Why the core was not compiled.
+/// A failure says why the core was not compiled.
 pub enum Failure {
     /// The compiler could not be started.
     NoCompiler(io::Error),

@@ -24,11 +24,11 @@ use std::env;
 use std::io::{self, Write};
 use std::path::PathBuf;
 
-/// How many variables may set a setting: see `Build::candidate`.
+/// This many variables may set a setting: see `Build::candidate`.
 const CANDIDATES: usize = 4;
 
-/// What cargo tells this script, and the lines for cargo, which are written
-/// once at the end.
+/// A build holds what cargo tells this script, and the lines for cargo,
+/// which are written once at the end.
 pub struct Build {
     pub manifest: PathBuf,
     /// The core's folder, an include folder of every unit.
@@ -51,7 +51,7 @@ impl Build {
             core: manifest.join("core"),
             manifest,
             out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
-            family: if target.ends_with("-msvc") { Family::Msvc } else { Family::Gnu },
+            family: Family::of(&target),
             kind: if !host.is_empty() && host != target { "TARGET" } else { "HOST" },
             target,
             lines: String::new(),
@@ -120,8 +120,8 @@ impl Build {
     }
 }
 
-/// A value from the environment and where it came from, which messages
-/// show as "from NAME" or "the default".
+/// A setting holds a value from the environment and where it came from,
+/// which messages show as "from NAME" or "the default".
 pub struct Setting {
     pub value: String,
     pub origin: String,

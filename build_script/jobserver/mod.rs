@@ -31,8 +31,8 @@ mod sys {
 
 use std::env;
 
-/// The jobs cargo grants: one on the token this script holds and one more
-/// per token taken from cargo's jobserver. Outside cargo `NUM_JOBS` counts
+/// Cargo grants one job on the token this script holds and one more per
+/// token taken from its jobserver. Outside cargo `NUM_JOBS` counts
 /// them, and where cargo names a jobserver that cannot be opened there is
 /// one.
 pub struct Jobs {
@@ -88,8 +88,9 @@ impl Jobs {
     }
 }
 
-/// Leave to run one compiler. One that holds a token from cargo's
-/// jobserver hands it back, as the byte it was taken as, when dropped.
+/// A permit gives leave to run one compiler. One that holds a token from
+/// cargo's jobserver hands it back, as the byte it was taken as, when it is
+/// dropped.
 pub struct Permit<'a> {
     pool: Option<&'a sys::Pool>,
     token: u8,
