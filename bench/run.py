@@ -158,8 +158,7 @@ def fmt_value(v):
 
 
 # What of the derive crate the measurements build.
-CRATE_FILES = ["Cargo.toml", "Cargo.lock", "README.md", "build.rs", "build_jobserver.rs",
-               "build_msvc.rs", "src", "core", "test-doubles"]
+CRATE_FILES = ["Cargo.toml", "Cargo.lock", "README.md", "build_script", "src", "core", "test-doubles"]
 
 
 def snapshot(derive_dir):

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compile time of each unit of the C++ core, as build.rs compiles them.
+"""Compile time of each unit of the C++ core, as the build script compiles them.
 
     python3 bench/unit_times.py [--repeat N] [--levels O0,O1,O2] [--cxx g++,clang++]
                                 [--root DIR]
@@ -7,13 +7,13 @@
 
 For every compiler and optimisation level: each source of
 core/sources.txt compiled alone (-std=c++17 -fPIC -fvisibility=hidden -c),
-the best of N runs, and the C++ step as build.rs runs it with a job per
+the best of N runs, and the C++ step as the build script runs it with a job per
 source: all of them at once, the wall time of the slowest (best of N).
 Also the standard headers each unit pulls in. --root measures another copy
 of the crate (for before/after). Compiles only; measure nothing else at the
 same time.
 
---plans runs the C++ step itself: build.rs's own script (built once with
+--plans runs the C++ step itself: the build script itself (built once with
 cargo) with NUM_JOBS = 1, 2, ... until the units it makes stop growing
 (its cap), at cargo's OPT_LEVEL (--opt-level, default 0, a proc macro's
 default; CXXFLAGS from the environment come last, as in a build);
@@ -91,14 +91,16 @@ def children_cpu():
 
 
 def plans(root, opt_level, repeat):
-    """The C++ step as build.rs runs it with n free jobs, n up to its cap."""
+    """The C++ step as the build script runs it with n free jobs, n up to its cap."""
     # A target dir per copy of the crate: the newest script in it is this one's.
     target = os.path.join(HERE, "out", "plans-" + os.path.basename(root))
     env = dict(os.environ, CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL=opt_level)
     subprocess.run(["cargo", "build", "-q", "-p", "telvane-derive", "--target-dir", target],
                    cwd=root, env=env, check=True)
-    scripts = glob.glob(os.path.join(target, "debug", "build", "telvane-derive-*",
-                                     "build-script-build"))
+    # Cargo names the script after its main file: build.rs in older copies.
+    scripts = []
+    for name in ("build-script-main", "build-script-build"):
+        scripts += glob.glob(os.path.join(target, "debug", "build", "telvane-derive-*", name))
     script = max(scripts, key=os.path.getmtime)
     host = re.search(r"host: (\S+)", subprocess.run(["rustc", "-vV"], capture_output=True,
                                                     text=True).stdout).group(1)
@@ -128,7 +130,7 @@ def plans(root, opt_level, repeat):
         for units in runs:
             wall, cpu, _ = step(runs[units][0][2])
             runs[units].append((wall, cpu, units))
-    print("The C++ step of build.rs, OPT_LEVEL=%s, %d sources, median of %d rounds "
+    print("The C++ step of the build script, OPT_LEVEL=%s, %d sources, median of %d rounds "
           "(load average %.1f at the end):" % (opt_level, count, repeat, os.getloadavg()[0]))
     print()
     print("| units | " + " | ".join(str(n) for n in runs) + " |")
@@ -146,7 +148,7 @@ def main():
     ap.add_argument("--cxx", default="g++,clang++")
     ap.add_argument("--root", default=os.path.dirname(HERE))
     ap.add_argument("--plans", action="store_true",
-                    help="time the C++ step as build.rs plans it for 1, 2, ... free jobs")
+                    help="time the C++ step as the build script plans it for 1, 2, ... free jobs")
     ap.add_argument("--opt-level", default="0", help="cargo's OPT_LEVEL for --plans")
     args = ap.parse_args()
     root = os.path.abspath(args.root)

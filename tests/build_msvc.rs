@@ -1,9 +1,11 @@
-//! The build script's MSVC discovery, compiled in as the script compiles
-//! it: the orders it picks versions by, how it reads vswhere's output, and
-//! its walk of made-up installs.
+//! The build script's rules for MSVC's tools, compiled in as the script
+//! compiles them: the orders it picks versions by, how it reads the output
+//! of vswhere and reg, which terminal compiler it trusts, the folders of a
+//! 32-bit process and of an ARM64 machine, the C runtime's flag, and its
+//! walk of made-up installs.
 
 #[allow(dead_code)]
-#[path = "../build_msvc.rs"]
+#[path = "../build_script/msvc/rules.rs"]
 mod msvc;
 
 use std::fs;
@@ -113,8 +115,16 @@ impl Machine {
     }
 
     fn find(&self) -> Result<msvc::Tools, msvc::Missing> {
-        let x64 = "x86_64-pc-windows-msvc";
-        msvc::find_in(x64, x64, Some(&self.pf86()), Some(&self.root.join("Program Files")), None)
+        let sdks = [self.pf86().join("Windows Kits").join("10")];
+        let machine = msvc::Machine {
+            arch: "x64",
+            pf86: Some(&self.pf86()),
+            pf: Some(&self.root.join("Program Files")),
+            pw6432: None,
+            vc: None,
+            sdks: &sdks,
+        };
+        msvc::find_in(&machine, "x86_64-pc-windows-msvc", None)
     }
 }
 
@@ -179,4 +189,166 @@ fn what_is_missing_is_told_apart() {
     machine.toolset(install, "14.38.33130");
     machine.sdk("10.0.26100.0", &["um", "shared"]);
     assert!(matches!(machine.find(), Err(msvc::Missing::Sdk(looked)) if looked.contains("ucrt")));
+}
+
+#[test]
+fn the_terminal_cl_is_trusted_only_for_its_own_target() {
+    let x64_cl = Path::new(r"C:\VS\VC\Tools\MSVC\14.38\bin\Hostx64\x64\cl.exe");
+    let x86_cl = Path::new(r"C:\VS\VC\Tools\MSVC\14.38\bin\Hostx86\x86\cl.exe");
+    let plain_cl = Path::new(r"C:\Tools\cl.exe");
+    let cases = [
+        // target, VSCMD_ARG_TGT_ARCH, the cl on PATH, trusted
+        ("x64", None, x64_cl, true),
+        ("x64", Some("x64"), x64_cl, true),
+        // The Start menu's prompt: x86 tools for an x64 target.
+        ("x64", Some("x86"), x86_cl, false),
+        ("x64", None, x86_cl, false),
+        ("x64", Some("x86"), plain_cl, false),
+        ("x86", Some("X86"), x86_cl, true),
+        ("x64", None, plain_cl, true),
+        ("arm64", Some("x64"), x64_cl, false),
+    ];
+    for (target, prompt, cl, want) in cases {
+        let cl = PathBuf::from(cl.to_str().unwrap().replace('\\', "/"));
+        assert_eq!(
+            msvc::fits(target, prompt, &cl),
+            want,
+            "{} {:?} {}",
+            target,
+            prompt,
+            cl.display()
+        );
+    }
+}
+
+#[test]
+fn the_machine_not_the_process_orders_the_host_folders() {
+    let cases = [
+        // HOST, PROCESSOR_ARCHITEW6432, _IDENTIFIER, _ARCHITECTURE, order
+        (
+            "x86_64-pc-windows-msvc",
+            "",
+            "ARMv8 (64-bit) Family 8",
+            "AMD64",
+            "Hostarm64 Hostx64 Hostx86",
+        ),
+        ("aarch64-pc-windows-msvc", "", "", "ARM64", "Hostarm64 Hostx64 Hostx86"),
+        ("i686-pc-windows-msvc", "AMD64", "Intel64 Family 6", "x86", "Hostx64 Hostx86"),
+        ("i686-pc-windows-msvc", "", "x86 Family 6", "x86", "Hostx86"),
+        ("x86_64-pc-windows-msvc", "", "", "", "Hostx64 Hostx86"),
+    ];
+    for (host, w6432, identifier, arch, want) in cases {
+        let mut names = Vec::new();
+        for name in [w6432, identifier, arch] {
+            if !name.is_empty() {
+                names.push(name);
+            }
+        }
+        let machine = msvc::machine_arch(host, &names);
+        assert_eq!(msvc::host_dirs(machine).join(" "), want, "{} {:?}", host, names);
+    }
+}
+
+#[test]
+fn the_folders_a_32_bit_process_scans() {
+    let (x86, native) = (Path::new("/pf86"), Path::new("/pf"));
+    let cases = [
+        // ProgramFiles(x86), ProgramFiles, ProgramW6432: native, x86
+        (Some(x86), Some(native), Some(native), [Some(native), Some(x86)]),
+        // An i686 rustc on 64-bit Windows sees the x86 folder as ProgramFiles.
+        (Some(x86), Some(x86), Some(native), [Some(native), Some(x86)]),
+        // 32-bit Windows has no ProgramFiles(x86).
+        (None, Some(x86), None, [Some(x86), None]),
+        (None, None, None, [None, None]),
+    ];
+    for (pf86, pf, pw6432, want) in cases {
+        assert_eq!(msvc::roots(pf86, pf, pw6432), want, "{:?} {:?} {:?}", pf86, pf, pw6432);
+    }
+}
+
+#[test]
+fn compiler_names_and_their_archivers() {
+    let cases = [
+        // CXX's compiler, a GNU driver, the archiver beside it
+        ("cl", false, "lib.exe"),
+        (r"C:\VS\bin\Hostx64\x64\CL.EXE", false, "lib.exe"),
+        (r"C:\Program Files\LLVM\bin\clang-cl.exe", false, "llvm-lib"),
+        ("/usr/bin/clang-cl-14", false, "llvm-lib"),
+        ("g++", true, "lib.exe"),
+        (r"C:\msys64\ucrt64\bin\g++.exe", true, "lib.exe"),
+        ("x86_64-w64-mingw32-g++", true, "lib.exe"),
+        ("c++", true, "lib.exe"),
+        ("clang++", true, "lib.exe"),
+        ("gcc", true, "lib.exe"),
+    ];
+    for (compiler, gnu, archiver) in cases {
+        assert_eq!(msvc::is_gnu(compiler), gnu, "{}", compiler);
+        assert_eq!(
+            msvc::archiver_beside(compiler).trim_end_matches(".exe"),
+            archiver.trim_end_matches(".exe"),
+            "{}",
+            compiler
+        );
+    }
+}
+
+#[test]
+fn the_c_runtime_follows_crt_static() {
+    let cases = [
+        ("crt-static,fxsr,sse,sse2", "/MT"),
+        ("fxsr,sse,sse2,crt-static", "/MT"),
+        ("fxsr,sse,sse2", "/MD"),
+        ("", "/MD"),
+        ("crt-static-ish", "/MD"),
+    ];
+    for (features, want) in cases {
+        assert_eq!(msvc::crt_flag(features), want, "{:?}", features);
+    }
+}
+
+#[test]
+fn kits_root_from_reg_query() {
+    let cases: [(&str, Option<&str>); 4] = [
+        (
+            "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots\r\n    \
+             KitsRoot10    REG_SZ    D:\\Windows Kits\\10\\\r\n\r\n",
+            Some("D:\\Windows Kits\\10\\"),
+        ),
+        ("    KitsRoot10    REG_EXPAND_SZ    E:\\Kits\\10\r\n", Some("E:\\Kits\\10")),
+        ("    KitsRoot81    REG_SZ    C:\\Kits\\8.1\\\r\n", None),
+        ("ERROR: The system was unable to find the specified registry key or value.\r\n", None),
+    ];
+    for (out, want) in cases {
+        assert_eq!(msvc::kits_root(out), want.map(PathBuf::from), "{:?}", out);
+    }
+}
+
+#[test]
+fn the_ucrt_root_before_an_older_sdk() {
+    let machine = Machine::new("sdk-order");
+    let install = Path::new("Program Files (x86)/Microsoft Visual Studio/2022/BuildTools");
+    let toolset = machine.toolset(install, "14.38.33130");
+    // WindowsSdkDir names the 8.1 SDK, which has no ucrt folder.
+    machine.dir(Path::new("Windows Kits/8.1/Include/10.0.0.0/um"));
+    machine.dir(Path::new("D/Windows Kits/10/Include/10.0.22621.0/ucrt"));
+    let sdks = [
+        machine.root.join("Windows Kits/8.1"),
+        machine.root.join("D/Windows Kits/10"),
+        machine.pf86().join("Windows Kits/10"),
+    ];
+    let m = msvc::Machine {
+        arch: "x64",
+        pf86: Some(&machine.pf86()),
+        pf: None,
+        pw6432: None,
+        vc: None,
+        sdks: &sdks,
+    };
+    match msvc::find_in(&m, "x86_64-pc-windows-msvc", None) {
+        Ok(tools) => {
+            let sdk = machine.root.join("D/Windows Kits/10/Include/10.0.22621.0");
+            assert_eq!(tools.include.to_string_lossy(), include(&toolset, &sdk));
+        }
+        Err(_) => panic!("no SDK found"),
+    }
 }

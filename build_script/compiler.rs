@@ -1,0 +1,312 @@
+//! The compiler and its family: which program compiles, with which flags,
+//! and how the family's archiver makes the library cargo links.
+//!
+//! Without CXX the GNU family takes the first of `c++`, `g++` and `clang++`
+//! that is on `PATH`; the `msvc` module decides where MSVC's `cl` comes from.
+//! The sources compile at the optimisation cargo's profile asks for. For a
+//! proc macro that is `-O0` unless the user raises `build-override`'s
+//! opt-level; outside cargo it is `-O1`.
+
+use crate::messages::{concat, fail, joined, text_of};
+#[cfg(any(windows, telvane_msvc_discovery))]
+use crate::msvc;
+use crate::vars::Build;
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Command, Stdio};
+
+/// A family says how a compiler and archiver are driven: as GCC and Clang
+/// are, or as MSVC's `cl` and `lib` are (every `-msvc` target's family).
+#[derive(Clone, Copy)]
+pub enum Family {
+    Gnu,
+    /// Only a Windows host gives a proc macro's build script an MSVC target.
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    Msvc,
+}
+
+/// A family's names for what the families name differently.
+pub struct Names {
+    /// These compilers are tried without CXX, and the first found on `PATH`
+    /// wins.
+    pub compilers: &'static [&'static str],
+    pub archiver: &'static str,
+    /// This crate's flags come before the include folders and the user's.
+    pub flags: &'static [&'static str],
+    pub include: &'static str,
+    pub object: &'static str,
+    /// This flag checks a source without writing an object.
+    pub syntax_only: &'static str,
+}
+
+impl Family {
+    /// Returns the family of `target`'s compilers.
+    pub fn of(target: &str) -> Family {
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if target.ends_with("-msvc") {
+            return Family::Msvc;
+        }
+        let _ = target;
+        Family::Gnu
+    }
+
+    pub fn names(self) -> &'static Names {
+        match self {
+            Family::Gnu => &Names {
+                compilers: &["c++", "g++", "clang++"],
+                archiver: "ar",
+                flags: &["-std=c++17", "-fPIC", "-fvisibility=hidden", "-c"],
+                include: "-I",
+                object: ".o",
+                syntax_only: "-fsyntax-only",
+            },
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            Family::Msvc => &msvc::NAMES,
+        }
+    }
+}
+
+/// The compiler's words (the program first, then a wrapped compiler's) and
+/// every flag, ours first, then the user's.
+pub struct Compiler {
+    words: Vec<String>,
+    pub family: Family,
+    /// Messages name the compiler so: "`c++` (the default)".
+    pub shown: String,
+    /// It says whether the compiler came from no variable.
+    pub default: bool,
+    pub has_user_flags: bool,
+    /// MSVC's tools found on disk get this `INCLUDE` and `PATH`, set for
+    /// their processes only.
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    environment: Option<(std::ffi::OsString, std::ffi::OsString)>,
+    /// The compiler itself, after any wrapper.
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    pub program: String,
+}
+
+impl Compiler {
+    pub fn find(build: &mut Build) -> Compiler {
+        let family = build.family;
+        let names = family.names();
+        let mut cxx = build.setting("CXX", names.compilers[0]);
+        if !cxx.set {
+            // Minimal images and clang-only systems often have no `c++`.
+            for &program in names.compilers {
+                if on_path(program) {
+                    cxx.value = String::from(program);
+                    break;
+                }
+            }
+        }
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        let environment = match family {
+            Family::Msvc => msvc::tools(build, &mut cxx),
+            _ => None,
+        };
+        let mut words = split_words(&cxx.value);
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        let program = words[words.len() - 1].clone();
+        for &flag in names.flags {
+            words.push(String::from(flag));
+        }
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if let Family::Msvc = family {
+            msvc::crt_flag(&mut words);
+        }
+        profile_flags(family, &mut words);
+        words.push(joined(names.include, &build.core));
+        words.push(joined(names.include, &build.core.join("include")));
+        // The user's flags come last, so they can override ours.
+        let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
+        let has_user_flags = !user_flags.is_empty();
+        words.append(&mut user_flags);
+        let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
+        Compiler {
+            words,
+            family,
+            shown,
+            default: !cxx.set,
+            has_user_flags,
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            environment,
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            program,
+        }
+    }
+
+    /// Returns a compile of `source` to `object`, or without one, a check.
+    pub fn command(&self, source: &Path, object: Option<&Path>, stderr: Stdio) -> Command {
+        let mut cmd = program(&self.words);
+        self.environment(&mut cmd);
+        match self.family {
+            Family::Gnu => {
+                cmd.arg(source);
+                if let Some(object) = object {
+                    cmd.arg("-o").arg(object);
+                }
+            }
+            #[cfg(any(windows, telvane_msvc_discovery))]
+            Family::Msvc => msvc::source(&mut cmd, source, object),
+        }
+        if object.is_none() {
+            cmd.arg(self.family.names().syntax_only);
+        }
+        cmd.stderr(stderr);
+        cmd
+    }
+
+    /// Sets what MSVC's tools found on disk need to run.
+    fn environment(&self, _cmd: &mut Command) {
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if let Some((include, path)) = &self.environment {
+            _cmd.env("INCLUDE", include).env("PATH", path);
+        }
+    }
+}
+
+/// Tells whether `program` is in a folder of `PATH`.
+pub fn on_path(program: &str) -> bool {
+    let mut file = String::from(program);
+    file.push_str(env::consts::EXE_SUFFIX);
+    if let Some(path) = env::var_os("PATH") {
+        for dir in env::split_paths(&path) {
+            if dir.join(file.as_str()).is_file() {
+                return true;
+            }
+        }
+    }
+    false
+}
+
+/// Adds the optimisation and debug-info flags of cargo's profile for this
+/// crate. They come from `OPT_LEVEL` and `DEBUG` as C and C++ build helpers
+/// map them, so the user's one knob sets the whole proc macro's. A proc
+/// macro gets the `build-override` profile, whose `opt-level` is 0 unless
+/// the user sets it. Outside cargo (no `OPT_LEVEL`) the core gets `-O1`
+/// (`/O2`).
+fn profile_flags(family: Family, words: &mut Vec<String>) {
+    let level = env::var("OPT_LEVEL").ok();
+    words.push(String::from(match (family, level.as_deref()) {
+        (Family::Gnu, Some("0")) => "-O0",
+        // `-O3` runs the core hardly faster and compiles it much longer
+        // with GCC.
+        (Family::Gnu, Some("2")) | (Family::Gnu, Some("3")) => "-O2",
+        // `-Oz` is not in every GCC.
+        (Family::Gnu, Some("s")) | (Family::Gnu, Some("z")) => "-Os",
+        (Family::Gnu, _) => "-O1",
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        (Family::Msvc, Some("0")) => "/Od",
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        (Family::Msvc, Some("1")) | (Family::Msvc, Some("s")) | (Family::Msvc, Some("z")) => "/O1",
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        (Family::Msvc, _) => "/O2",
+    }));
+    if level.is_none() {
+        return;
+    }
+    if let Ok(debug) = env::var("DEBUG") {
+        if debug != "false" && debug != "0" && debug != "none" {
+            words.push(String::from(match family {
+                Family::Gnu => "-g",
+                #[cfg(any(windows, telvane_msvc_discovery))]
+                Family::Msvc => "/Z7",
+            }));
+        }
+    }
+}
+
+/// Splits a compiler or archiver setting into words. A value naming an
+/// existing file is one program, spaces in its path or not; otherwise its
+/// words are a program and its first arguments, such as a wrapper and the
+/// compiler (`ccache g++`).
+pub fn split_words(value: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    if Path::new(value).is_file() {
+        words.push(String::from(value));
+        return words;
+    }
+    for word in value.split_whitespace() {
+        words.push(String::from(word));
+    }
+    words
+}
+
+/// Returns a command that runs `words[0]` with the rest of them as its
+/// first arguments.
+fn program(words: &[String]) -> Command {
+    let mut cmd = Command::new(words[0].as_str());
+    for word in &words[1..] {
+        cmd.arg(word.as_str());
+    }
+    cmd
+}
+
+/// Archives the objects into the static library cargo is told to link.
+pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
+    let ar = match build.family {
+        Family::Gnu => build.setting("AR", build.family.names().archiver),
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        Family::Msvc => msvc::archiver(build, &compiler.program),
+    };
+    let mut cmd = program(&split_words(&ar.value));
+    compiler.environment(&mut cmd);
+    let lib = match build.family {
+        Family::Gnu => {
+            let lib = build.out_dir.join("libtelvane_core.a");
+            let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
+            cmd.arg("crs").arg(lib.as_path());
+            lib
+        }
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        Family::Msvc => {
+            let lib = build.out_dir.join("telvane_core.lib");
+            cmd.arg("/nologo").arg(joined("/OUT:", &lib).as_str());
+            lib
+        }
+    };
+    for object in objects {
+        cmd.arg(object.as_path());
+    }
+    match cmd.status() {
+        Ok(status) if status.success() => {}
+        Ok(status) => fail(&[
+            "the archiver `",
+            &ar.value,
+            "` (",
+            &ar.origin,
+            ") failed making ",
+            &lib.to_string_lossy(),
+            ": ",
+            &text_of(&status),
+        ]),
+        Err(e) => {
+            fail(&["cannot run the archiver `", &ar.value, "` (", &ar.origin, "): ", &text_of(&e)])
+        }
+    }
+    let search = concat(&["native=", &build.out_dir.to_string_lossy()]);
+    build.line("rustc-link-search", &search);
+    build.line("rustc-link-lib", "static=telvane_core");
+}
+
+/// Links the C++ runtime the core needs: libc++ where it is the system's,
+/// and none for MSVC, whose objects name their runtime to the linker
+/// themselves.
+pub fn link_runtime(build: &mut Build) {
+    let mut bsd_like = false;
+    for part in build.target.split('-') {
+        bsd_like |= part == "apple" || part == "freebsd" || part == "openbsd";
+        bsd_like |= part.starts_with("android");
+    }
+    let default = match build.family {
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        Family::Msvc => "",
+        Family::Gnu if bsd_like => "c++",
+        Family::Gnu => "stdc++",
+    };
+    let stdlib = build.setting("CXXSTDLIB", default);
+    if !stdlib.value.trim().is_empty() {
+        build.line("rustc-link-lib", stdlib.value.trim());
+    }
+}

@@ -1,0 +1,40 @@
+//! Compiles the C++ core with the system C++ compiler into a static library
+//! that the proc macro links. Each step below lives in a module of its own:
+//! `vars` reads what cargo and the user set, `compiler` drives the compiler
+//! and its family's archiver, `msvc` holds every rule for MSVC's tools,
+//! `units` plans and compiles the units, `jobserver` asks cargo for jobs
+//! and `messages` explains what failed.
+//!
+//! Every clean build compiles this script, so it is written to compile fast:
+//! see `vars` for the conventions that keep it so.
+
+// `telvane_msvc_discovery` is set by scripts/build-matrix only. It tests the
+// MSVC discovery on a host other than Windows.
+#![allow(unknown_lints, unexpected_cfgs)]
+
+mod compiler;
+mod jobserver;
+mod messages;
+#[cfg(any(windows, telvane_msvc_discovery))]
+mod msvc;
+mod units;
+mod vars;
+
+fn main() {
+    let mut build = vars::Build::from_env();
+    let sources = units::find_sources(&mut build);
+    let compiler = compiler::Compiler::find(&mut build);
+    let jobs = jobserver::Jobs::from_env();
+    let permits = jobs.free(units::unit_cap(sources.len()));
+    let units = units::plan(&sources, &build.core, permits.len(), &build.out_dir);
+    let objects = match units::compile(&compiler, &units, permits, &build.out_dir) {
+        Ok(objects) => objects,
+        Err(units::Failure::NoCompiler(e)) => messages::no_compiler(&compiler, e, &build),
+        Err(units::Failure::Units(failed, killed)) => {
+            messages::compile_failed(&compiler, &failed, killed, &units, &build.out_dir)
+        }
+    };
+    compiler::archive(&mut build, &compiler, &objects);
+    compiler::link_runtime(&mut build);
+    build.finish();
+}

@@ -1,0 +1,184 @@
+//! The messages a failed build ends with, and the small text helpers the
+//! other modules build their messages and arguments with.
+
+use crate::compiler::{Compiler, Family};
+use crate::units::{log, object, show_log, signal};
+use crate::vars::Build;
+use std::fs;
+use std::io::{self, Write};
+use std::path::{Path, PathBuf};
+use std::process::{ExitStatus, Stdio};
+
+/// Reports that no compiler ran: it says what was tried and how to get one.
+#[cold]
+pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
+    if e.kind() != io::ErrorKind::NotFound {
+        fail(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
+    }
+    let tried = match (compiler.default, build.family) {
+        (true, Family::Gnu) => "`c++`, `g++` and `clang++` (the defaults)",
+        _ => compiler.shown.as_str(),
+    };
+    fail(&[
+        "no C++ compiler found.\n\
+         This crate compiles a small C++17 core in its build script. It tried ",
+        tried,
+        " and found no such program.\nThe variables it reads, first set wins: ",
+        &build.listed("CXX"),
+        ".\nInstall a C++ compiler:\n\
+         \x20   Debian, Ubuntu:  apt install g++\n\
+         \x20   Fedora:          dnf install gcc-c++\n\
+         \x20   Alpine:          apk add g++\n\
+         \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
+         \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
+         workload; the build finds cl.exe in it\n\
+         or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
+    ]);
+}
+
+/// Reports a failed unit. A signal that ended a compiler is reported as
+/// that. Otherwise a check tells the compiler (not C++, not C++17, or flags
+/// that make it so) from the source; it runs only here, so success pays
+/// nothing for it.
+#[cold]
+pub fn compile_failed(
+    compiler: &Compiler,
+    failed: &[usize],
+    killed: Option<(usize, ExitStatus)>,
+    units: &[PathBuf],
+    out_dir: &Path,
+) -> ! {
+    if let Some((unit, status)) = killed {
+        killed_by(compiler, &units[unit], status);
+    }
+    let probe = out_dir.join("probe.cpp");
+    let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
+                #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
+                #error not C++17\n#endif\n";
+    if let Err(e) = fs::write(&probe, text) {
+        fail_write(&probe, e);
+    }
+    // The check writes no object, so only the compiler's own error fails it.
+    if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
+        if signal(&output.status).is_some() {
+            killed_by(compiler, &probe, output.status);
+        }
+        if output.status.code().unwrap_or(0) != 0 {
+            let with_flags = compiler.has_user_flags;
+            fail(&[
+                "the C++ compiler ",
+                &compiler.shown,
+                " does not compile C++17",
+                if with_flags { " with the flags in CXXFLAGS" } else { "" },
+                ".\nThis crate compiles a small C++17 core. A five-line check failed:\n",
+                String::from_utf8_lossy(&output.stderr).trim(),
+                "\nSet CXX to a C++17 compiler, not a C compiler.",
+                if with_flags {
+                    " CXXFLAGS come after this crate's flags, so a -std= there overrides ours."
+                } else {
+                    ""
+                },
+            ]);
+        }
+    }
+    for &unit in failed {
+        show_log(out_dir, unit);
+    }
+    let unit = failed[0];
+    let mut message = concat(&[&compiler.shown, " failed on ", &units[unit].to_string_lossy()]);
+    let log = log(out_dir, unit);
+    let empty = match fs::metadata(&log) {
+        Ok(m) => m.len() == 0,
+        Err(_) => true,
+    };
+    if empty {
+        // Its messages may not have been written, as on a full disk: this
+        // runs it again with them kept here.
+        message.push_str(", and its log ");
+        message.push_str(&log.to_string_lossy());
+        message.push_str(" is empty. Compiled again, it ");
+        let object = object(compiler, out_dir, unit);
+        match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+            Ok(output) => {
+                message.push_str("ended with ");
+                message.push_str(&text_of(&output.status));
+                message.push_str(" and said:\n");
+                message.push_str(String::from_utf8_lossy(&output.stderr).trim());
+            }
+            Err(e) => {
+                message.push_str("could not be run: ");
+                message.push_str(&text_of(&e));
+            }
+        }
+    }
+    fail(&[&message]);
+}
+
+/// Reports a compiler that a signal ended, and for SIGKILL what sends it.
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
+    let sigkill = if let Some(9) = signal(&status) {
+        "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
+         Fewer jobs use less, one unit compiles per job (cargo build -j1)."
+    } else {
+        ""
+    };
+    fail(&[
+        "the C++ compiler ",
+        &compiler.shown,
+        " was ended by a signal (",
+        &text_of(&status),
+        ") while compiling ",
+        &source.to_string_lossy(),
+        ".",
+        sigkill,
+    ])
+}
+
+/// Ends the script with the message made of `parts`.
+pub fn fail(parts: &[&str]) -> ! {
+    let mut text = String::from("telvane-derive: ");
+    for &part in parts {
+        text.push_str(part);
+    }
+    text.push('\n');
+    let _ = io::stderr().write_all(text.as_bytes());
+    std::process::exit(1);
+}
+
+pub fn fail_on(path: &Path, e: io::Error) -> ! {
+    fail(&[&path.to_string_lossy(), ": ", &text_of(&e)])
+}
+
+/// Reports a failed write with its folder, where a full or read-only disk
+/// shows.
+pub fn fail_write(path: &Path, e: io::Error) -> ! {
+    fail(&["cannot write ", &path.to_string_lossy(), ": ", &text_of(&e)])
+}
+
+pub fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for &part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Prints an error or exit status into a string.
+pub fn text_of(value: &dyn std::fmt::Display) -> String {
+    value.to_string()
+}
+
+/// Joins a path to an option, as in `/Fo<object>`.
+pub fn joined(option: &str, path: &Path) -> String {
+    let mut text = String::from(option);
+    text.push_str(&path.to_string_lossy());
+    text
+}
+
+pub fn swap(text: &str, from: char, to: char) -> String {
+    let mut out = String::new();
+    for c in text.chars() {
+        out.push(if c == from { to } else { c });
+    }
+    out
+}

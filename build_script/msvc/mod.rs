@@ -1,0 +1,193 @@
+//! Every rule for MSVC's tools: when the terminal's `cl` is trusted, where
+//! the tools are found when it is not, which archiver goes with the
+//! compiler, and which C runtime the core links. Only a Windows host builds
+//! a proc macro for an MSVC target, so other hosts compile this module only
+//! to test it (`telvane_msvc_discovery`), and their build script costs
+//! nothing for it.
+
+pub mod rules;
+
+use crate::compiler::{split_words, Names};
+use crate::messages::{fail, joined};
+use crate::vars::{Build, Setting};
+use std::env;
+use std::ffi::OsString;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+
+pub const NAMES: Names = Names {
+    compilers: &["cl"],
+    archiver: "lib",
+    flags: &["/nologo", "/std:c++17", "/EHsc", "/c"],
+    include: "/I",
+    object: ".obj",
+    syntax_only: "/Zs",
+};
+
+/// This variable says which architecture a developer prompt builds for.
+/// Cargo reruns the script on it and on the other variables that choose the
+/// compiler, but not on `PATH`: switching terminals changes it, and a build
+/// script that fails runs again anyway.
+const PROMPT_ARCH: &str = "VSCMD_ARG_TGT_ARCH";
+
+/// Decides where MSVC's compiler comes from. A compiler CXX names is used
+/// as it is, unless it is a GNU one. Without CXX, the terminal's `cl` is
+/// used when it builds for the target: with the terminal's `INCLUDE` when
+/// that is set, else with the headers of the install that holds it.
+/// Otherwise the one Visual Studio installed is found. It names the
+/// compiler in `cxx` and returns the `INCLUDE` and `PATH` it needs, where
+/// the terminal's do not do.
+pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString)> {
+    if cxx.set {
+        let words = split_words(&cxx.value);
+        if rules::is_gnu(&words[words.len() - 1]) {
+            fail(&[
+                "the C++ compiler `",
+                cxx.value.trim(),
+                "` (",
+                &cxx.origin,
+                ") is a GNU compiler, but the target ",
+                &build.target,
+                " needs MSVC's cl or clang-cl.\nUnset it (",
+                &build.listed("CXX"),
+                ") to use cl from a Developer Command Prompt or from Visual Studio, set it to \
+                 clang-cl, or build with a -gnu toolchain (rustup default \
+                 stable-x86_64-pc-windows-gnu).",
+            ]);
+        }
+        return None;
+    }
+    build.line("rerun-if-env-changed", PROMPT_ARCH);
+    for &var in rules::VARS {
+        build.line("rerun-if-env-changed", var);
+    }
+    let target_arch = rules::arch(&build.target).unwrap_or("");
+    let prompt = env::var(PROMPT_ARCH).ok();
+    let mut terminal = None;
+    let mut unfit = None;
+    if let Some(cl) = which("cl") {
+        if rules::fits(target_arch, prompt.as_deref(), &cl) {
+            build.line("rerun-if-env-changed", "INCLUDE");
+            if rules::var("INCLUDE").is_some() {
+                return None;
+            }
+            terminal = Some(cl);
+        } else {
+            unfit = Some(cl);
+        }
+    }
+    find(build, cxx, terminal, unfit)
+}
+
+/// Finds the compiler where Visual Studio put it, or the headers for the
+/// terminal's `cl`, and ends the script saying what is missing when it
+/// cannot.
+fn find(
+    build: &mut Build,
+    cxx: &mut Setting,
+    terminal: Option<PathBuf>,
+    unfit: Option<PathBuf>,
+) -> Option<(OsString, OsString)> {
+    let host = env::var("HOST").unwrap_or_default();
+    let (what, looked) = match rules::find(&host, &build.target, terminal.as_deref()) {
+        Ok(tools) => {
+            cxx.value = tools.cl.to_string_lossy().into_owned();
+            cxx.origin = String::from(match terminal {
+                Some(_) => "from PATH, with its install's headers",
+                None => "found in Visual Studio",
+            });
+            return Some((tools.include, tools.path));
+        }
+        Err(rules::Missing::Tools(looked)) => (
+            "no C++ compiler found.\nIt looked for MSVC's cl.exe on PATH and in Visual Studio \
+             2017 or later with the C++ tools:",
+            looked,
+        ),
+        Err(rules::Missing::Sdk(looked)) => {
+            ("Visual Studio's C++ tools found, but no Windows SDK.\nIt found", looked)
+        }
+    };
+    let mut unfit_text = String::new();
+    if let Some(cl) = unfit {
+        unfit_text.push_str("\nThe cl on PATH, ");
+        unfit_text.push_str(&cl.to_string_lossy());
+        unfit_text.push_str(", builds for another architecture than ");
+        unfit_text.push_str(&build.target);
+        unfit_text.push_str(": a Developer Command Prompt started with -arch=");
+        unfit_text.push_str(match rules::arch(&build.target) {
+            Some("x64") => "amd64",
+            Some(arch) => arch,
+            None => "<arch>",
+        });
+        unfit_text.push_str(" offers the right one.");
+    }
+    fail(&[
+        what,
+        " ",
+        &looked,
+        ".\nInstall Visual Studio's Build Tools with the \"Desktop development with C++\" \
+         workload (it includes the Windows SDK), or set CXX to a C++17 compiler; the variables \
+         it reads, first set wins: ",
+        &build.listed("CXX"),
+        ".",
+        &unfit_text,
+    ])
+}
+
+/// Adds the flag of the C runtime the target's features ask for.
+pub fn crt_flag(words: &mut Vec<String>) {
+    let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+    words.push(String::from(rules::crt_flag(&features)));
+}
+
+/// Names the source with `/Tp`, so that a path starting with `/` (clang-cl
+/// on a Unix host) is a source and not an option, and the object with `/Fo`.
+pub fn source(cmd: &mut Command, source: &Path, object: Option<&Path>) {
+    cmd.arg(joined("/Tp", source).as_str());
+    if let Some(object) = object {
+        cmd.arg(joined("/Fo", object).as_str());
+    }
+}
+
+/// Chooses the archiver: `AR` when set, else `llvm-lib` beside a clang-cl
+/// or `lib` beside `cl` (the discovered install's, when discovery found the
+/// compiler), else `lib` from `PATH`.
+pub fn archiver(build: &mut Build, compiler: &str) -> Setting {
+    let mut ar = build.setting("AR", NAMES.archiver);
+    if ar.set {
+        return ar;
+    }
+    let mut dir = match Path::new(compiler).parent() {
+        Some(dir) if !dir.as_os_str().is_empty() => Some(dir.to_path_buf()),
+        _ => None,
+    };
+    if dir.is_none() {
+        if let Some(found) = which(compiler) {
+            dir = found.parent().map(Path::to_path_buf);
+        }
+    }
+    if let Some(dir) = dir {
+        let lib = dir.join(rules::archiver_beside(compiler));
+        if lib.is_file() {
+            ar.value = lib.to_string_lossy().into_owned();
+            ar.origin = String::from("beside the compiler");
+        }
+    }
+    ar
+}
+
+/// Finds the file `program` names in a folder of `PATH`, if there is one.
+fn which(program: &str) -> Option<PathBuf> {
+    let mut file = String::from(program);
+    if !file.to_ascii_lowercase().ends_with(env::consts::EXE_SUFFIX) {
+        file.push_str(env::consts::EXE_SUFFIX);
+    }
+    let path = env::var_os("PATH")?;
+    for dir in env::split_paths(&path) {
+        let candidate = dir.join(file.as_str());
+        if candidate.is_file() {
+            return Some(candidate);
+        }
+    }
+    None
+}

@@ -1,0 +1,641 @@
+//! The rules by which MSVC's tools are found and driven. They find the
+//! compiler, the archiver and the include folders `cl` needs where the
+//! terminal has no developer prompt's `PATH` and `INCLUDE`, as rustc finds
+//! its linker: Visual Studio 2017 or later through `vswhere.exe` at its
+//! fixed place, else in the default folders; in it the default toolset and
+//! its tools for this machine and target; and the newest Windows SDK that
+//! has the C runtime's headers. They are path and text logic only, so they
+//! run the same on any host; `mod.rs` reads the terminal and decides.
+
+use std::env;
+use std::ffi::{OsStr, OsString};
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+
+/// Every variable the discovery reads; cargo reruns the script on them.
+pub const VARS: &[&str] = &[
+    "ProgramFiles(x86)",
+    "ProgramFiles",
+    "ProgramW6432",
+    "UniversalCRTSdkDir",
+    "WindowsSdkDir",
+    "VCINSTALLDIR",
+];
+
+/// `cl` needs these SDK include folders after the toolset's.
+const SDK_PARTS: &[&str] = &["ucrt", "um", "shared"];
+
+/// vswhere's arguments after `-requires <component>` ask for the newest
+/// install's folder, printed in UTF-8.
+const VSWHERE_ARGS: &[&str] = &["-property", "installationPath", "-utf8"];
+
+/// The tools name MSVC's compiler found on disk, with `lib` beside it.
+pub struct Tools {
+    pub cl: PathBuf,
+    /// `INCLUDE` for them holds the toolset's headers, then the SDK's.
+    pub include: OsString,
+    /// `PATH` for them starts with their own folder and the host's, for
+    /// their DLLs.
+    pub path: OsString,
+}
+
+/// A miss says why the tools were not found, with what was looked for
+/// where.
+pub enum Missing {
+    /// No Visual Studio has the C++ tools for this machine and target.
+    Tools(String),
+    /// Visual Studio's C++ tools are there, but no Windows SDK.
+    Sdk(String),
+}
+
+/// A machine holds what the discovery looks at: the folders the variables
+/// name, the SDK roots in the order they are tried, and the machine's
+/// architecture.
+pub struct Machine<'a> {
+    /// It names the architecture of the machine itself, not of this
+    /// process: `x64`, `x86` or `arm64`.
+    pub arch: &'static str,
+    pub pf86: Option<&'a Path>,
+    pub pf: Option<&'a Path>,
+    pub pw6432: Option<&'a Path>,
+    /// `VCINSTALLDIR` names the prompt's own install, which is searched
+    /// first.
+    pub vc: Option<&'a Path>,
+    pub sdks: &'a [PathBuf],
+}
+
+/// Tells whether the terminal's `cl` at `cl` may build for `target_arch`.
+/// A prompt's target architecture (`VSCMD_ARG_TGT_ARCH`) must match, and
+/// so must the folder the compiler sits in when it is named for one, as in
+/// `bin\Hostx64\x86`. The Start menu's prompts are x86 ones.
+pub fn fits(target_arch: &str, prompt_arch: Option<&str>, cl: &Path) -> bool {
+    if let Some(prompt) = prompt_arch {
+        if !prompt.eq_ignore_ascii_case(target_arch) {
+            return false;
+        }
+    }
+    let folder = match cl.parent() {
+        Some(dir) => file_name(dir),
+        None => "",
+    };
+    for &arch in &["x64", "x86", "arm64", "arm"] {
+        if folder.eq_ignore_ascii_case(arch) {
+            return arch == target_arch;
+        }
+    }
+    true
+}
+
+/// Returns the machine's own architecture. The first known of `names`
+/// decides:
+/// `PROCESSOR_ARCHITEW6432` (set for a 32-bit process on a 64-bit
+/// machine), `PROCESSOR_IDENTIFIER` (the machine's even for an emulated
+/// x64 process on ARM64), `PROCESSOR_ARCHITECTURE`; else the host triple.
+pub fn machine_arch(host: &str, names: &[&str]) -> &'static str {
+    for name in names {
+        let word = name.split(' ').next().unwrap_or("").to_ascii_uppercase();
+        if word.starts_with("ARM") {
+            return "arm64";
+        }
+        if word == "AMD64" || word == "INTEL64" || word == "EM64T" || word == "X86_64" {
+            return "x64";
+        }
+        if word == "X86" {
+            return "x86";
+        }
+    }
+    arch(host).unwrap_or("x64")
+}
+
+/// Returns the host folders of a toolset's `bin` to try on a machine, its
+/// own architecture's first.
+pub fn host_dirs(machine: &str) -> &'static [&'static str] {
+    match machine {
+        "arm64" => &["Hostarm64", "Hostx64", "Hostx86"],
+        "x64" => &["Hostx64", "Hostx86"],
+        _ => &["Hostx86"],
+    }
+}
+
+/// Returns the folders Visual Studio installs into, as a process sees
+/// them: the native `Program Files`, then the x86 one. A 32-bit process on
+/// 64-bit Windows sees the x86 folder as `ProgramFiles` and the native one
+/// as `ProgramW6432`; 32-bit Windows has no `ProgramFiles(x86)`.
+pub fn roots<'a>(
+    pf86: Option<&'a Path>,
+    pf: Option<&'a Path>,
+    pw6432: Option<&'a Path>,
+) -> [Option<&'a Path>; 2] {
+    let native = match pw6432 {
+        Some(dir) => Some(dir),
+        None => pf,
+    };
+    let x86 = match (pf86, native) {
+        (Some(a), Some(b)) if a == b => None,
+        _ => pf86,
+    };
+    [native, x86]
+}
+
+/// Returns the flag of the C runtime: the static one where `crt-static` is
+/// among the target's features (`CARGO_CFG_TARGET_FEATURE`), else the DLL
+/// one, so that one DLL never links both.
+pub fn crt_flag(features: &str) -> &'static str {
+    for feature in features.split(',') {
+        if feature == "crt-static" {
+            return "/MT";
+        }
+    }
+    "/MD"
+}
+
+/// Tells whether `compiler` names a GNU-style driver (`g++`, `gcc`, `c++`,
+/// `clang++`, `x86_64-w64-mingw32-g++`), which cannot build for MSVC.
+pub fn is_gnu(compiler: &str) -> bool {
+    let stem = stem(compiler);
+    stem.ends_with("g++")
+        || stem.ends_with("gcc")
+        || stem.ends_with("c++")
+        || stem == "clang"
+        || stem.ends_with("-clang")
+}
+
+/// Returns the archiver that goes beside `compiler`: `llvm-lib` beside a
+/// clang-cl, `lib` beside anything else, as a file name with the host's
+/// suffix.
+pub fn archiver_beside(compiler: &str) -> &'static str {
+    if stem(compiler).starts_with("clang-cl") {
+        if cfg!(windows) {
+            return "llvm-lib.exe";
+        }
+        return "llvm-lib";
+    }
+    "lib.exe"
+}
+
+/// Returns a program's file name in lower case, without its folder or
+/// `.exe`.
+fn stem(program: &str) -> String {
+    let name = match program.rfind(['/', '\\']) {
+        Some(i) => &program[i + 1..],
+        None => program,
+    };
+    let name = name.to_ascii_lowercase();
+    match name.strip_suffix(".exe") {
+        Some(stem) => String::from(stem),
+        None => name,
+    }
+}
+
+/// Reads the value of `KitsRoot10` in what `reg query` prints.
+pub fn kits_root(out: &str) -> Option<PathBuf> {
+    for line in out.lines() {
+        let line = line.trim();
+        if let Some(rest) = line.strip_prefix("KitsRoot10") {
+            let rest = rest.trim_start();
+            for kind in &["REG_SZ", "REG_EXPAND_SZ"] {
+                if let Some(value) = rest.strip_prefix(kind) {
+                    let value = value.trim();
+                    if !value.is_empty() {
+                        return Some(PathBuf::from(value));
+                    }
+                }
+            }
+        }
+    }
+    None
+}
+
+/// Finds the tools for `host` building for `target`, from the variables of
+/// the environment and the registry. Given `cl`, the terminal's compiler, the
+/// headers come from the install that holds it.
+pub fn find(host: &str, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
+    let mut names = Vec::new();
+    for name in &["PROCESSOR_ARCHITEW6432", "PROCESSOR_IDENTIFIER", "PROCESSOR_ARCHITECTURE"] {
+        names.push(env::var(name).unwrap_or_default());
+    }
+    let mut words = Vec::new();
+    for name in &names {
+        if !name.is_empty() {
+            words.push(name.as_str());
+        }
+    }
+    let (pf86, pf, pw6432, vc) = (var(VARS[0]), var(VARS[1]), var(VARS[2]), var(VARS[5]));
+    let mut sdks = Vec::new();
+    for &name in &VARS[3..5] {
+        if let Some(dir) = var(name) {
+            sdks.push(dir);
+        }
+    }
+    if let Some(dir) = registry_kits_root() {
+        sdks.push(dir);
+    }
+    if let Some(dir) = roots(deref(&pf86), deref(&pf), deref(&pw6432))[1].or(deref(&pf)) {
+        sdks.push(under(dir, &["Windows Kits", "10"]));
+    }
+    let machine = Machine {
+        arch: machine_arch(host, &words),
+        pf86: deref(&pf86),
+        pf: deref(&pf),
+        pw6432: deref(&pw6432),
+        vc: deref(&vc),
+        sdks: &sdks,
+    };
+    let mut found = find_in(&machine, target, cl);
+    if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
+        tools.path.push(OsStr::new(separator()));
+        tools.path.push(rest.as_os_str());
+    }
+    found
+}
+
+/// Reads `KitsRoot10` from the registry's 32-bit view, where the SDK's
+/// installer writes it, as `reg query` reads it.
+fn registry_kits_root() -> Option<PathBuf> {
+    let reg = match var("SystemRoot") {
+        Some(root) => under(&root, &["System32", "reg.exe"]),
+        None => PathBuf::from("reg"),
+    };
+    let out = Command::new(reg)
+        .arg("query")
+        .arg("HKLM\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots")
+        .arg("/v")
+        .arg("KitsRoot10")
+        .arg("/reg:32")
+        .output()
+        .ok()?;
+    if !out.status.success() {
+        return None;
+    }
+    kits_root(&String::from_utf8_lossy(&out.stdout))
+}
+
+/// Finds the tools on `machine` for `target`. Given `cl`, a compiler in a
+/// toolset's `bin\Host<arch>\<arch>`, it takes that toolset's.
+pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
+    let target_arch = match arch(target) {
+        Some(t) => t,
+        None => {
+            let mut text = String::from("MSVC has no tools for ");
+            text.push_str(target);
+            return Err(Missing::Tools(text));
+        }
+    };
+    let mut looked = String::new();
+    let (toolset, bin) = match toolset_of(cl) {
+        Some(found) => found,
+        None => {
+            let install = match installation(machine, target_arch, &mut looked) {
+                Some(install) => install,
+                None => return Err(Missing::Tools(looked)),
+            };
+            let msvc = under(&install, VC_TOOLS);
+            let toolset = match toolset(&install, &msvc) {
+                Some(toolset) => toolset,
+                None => return Err(Missing::Tools(said("", &msvc, ": no toolset"))),
+            };
+            let mut bin = None;
+            for &host in host_dirs(machine.arch) {
+                let dir = under(&toolset, &["bin", host, target_arch]);
+                if dir.join("cl.exe").is_file() {
+                    bin = Some(dir);
+                    break;
+                }
+            }
+            match bin {
+                Some(bin) => (toolset, bin),
+                None => {
+                    let wanted = under(&toolset, &["bin", "Host<arch>", target_arch, "cl.exe"]);
+                    return Err(Missing::Tools(said("no ", &wanted, "")));
+                }
+            }
+        }
+    };
+    let mut sdk_headers = None;
+    let mut tried = said("", &toolset, ", but no ");
+    for kits in machine.sdks {
+        let headers = kits.join("Include");
+        sdk_headers = newest(&headers, version_key, with_ucrt, &mut 0);
+        if sdk_headers.is_some() {
+            break;
+        }
+        push_path(&mut tried, &under(&headers, &["<version>", "ucrt"]));
+        tried.push_str(", no ");
+    }
+    let sdk_headers = match sdk_headers {
+        Some(dir) => dir,
+        None => {
+            tried.push_str("SDK where the registry's KitsRoot10 points");
+            return Err(Missing::Sdk(tried));
+        }
+    };
+    let mut include = toolset.join("include").into_os_string();
+    for &part in SDK_PARTS {
+        include.push(OsStr::new(";")); // It is cl's separator on every host.
+        include.push(sdk_headers.join(part).as_os_str());
+    }
+    let mut path = bin.clone().into_os_string();
+    // A cross compiler loads DLLs from its host's own folder.
+    if let Some(own) = host_own(&bin) {
+        if own != bin && own.is_dir() {
+            path.push(OsStr::new(separator()));
+            path.push(own.as_os_str());
+        }
+    }
+    Ok(Tools { path, cl: bin.join("cl.exe"), include })
+}
+
+/// Returns the host's own `bin\Host<arch>\<arch>` beside the folder
+/// `bin`, a `bin\Host<arch>\...`.
+fn host_own(bin: &Path) -> Option<PathBuf> {
+    let host_dir = bin.parent()?;
+    let arch = file_name(host_dir).strip_prefix("Host")?;
+    if arch.is_empty() {
+        return None;
+    }
+    Some(host_dir.join(arch))
+}
+
+fn separator() -> &'static str {
+    if cfg!(windows) {
+        ";"
+    } else {
+        ":"
+    }
+}
+
+/// Returns the toolset and `bin` folder that hold `cl`, when it sits in a
+/// toolset's `bin\Host<arch>\<arch>` beside the toolset's `include`.
+fn toolset_of(cl: Option<&Path>) -> Option<(PathBuf, PathBuf)> {
+    let bin = cl?.parent()?;
+    let toolset = bin.parent()?.parent()?.parent()?;
+    if host_own(bin).is_some() && toolset.join("include").is_dir() {
+        return Some((toolset.to_path_buf(), bin.to_path_buf()));
+    }
+    None
+}
+
+/// Returns the folder name of a triple's architecture: `x64`, `x86`,
+/// `arm64`.
+pub fn arch(triple: &str) -> Option<&'static str> {
+    match triple.split('-').next().unwrap_or("") {
+        "x86_64" => Some("x64"),
+        "i686" | "i586" => Some("x86"),
+        "aarch64" => Some("arm64"),
+        _ => None,
+    }
+}
+
+/// Finds the newest Visual Studio with the C++ tools for `target_arch`: the
+/// prompt's own, else the one vswhere names, else the newest in the default
+/// folders, else a preview vswhere names.
+fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Option<PathBuf> {
+    if let Some(install) = machine.vc.and_then(Path::parent) {
+        if under(install, VC_TOOLS).is_dir() {
+            return Some(install.to_path_buf());
+        }
+    }
+    let component = if target_arch == "arm64" {
+        "Microsoft.VisualStudio.Component.VC.Tools.ARM64"
+    } else {
+        "Microsoft.VisualStudio.Component.VC.Tools.x86.x64"
+    };
+    let [native, x86] = roots(machine.pf86, machine.pf, machine.pw6432);
+    let mut vswhere = None;
+    if let Some(root) = x86.or(native) {
+        let exe = under(root, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
+        if exe.is_file() {
+            if let Some(dir) = ask_vswhere(&exe, component, false) {
+                return Some(dir);
+            }
+            push_path(looked, &exe);
+            looked.push_str(" named none with ");
+            looked.push_str(component);
+            vswhere = Some(exe);
+        } else {
+            looked.push_str("no ");
+            push_path(looked, &exe);
+        }
+    }
+    let mut key = 0;
+    let mut best = scan(native, &mut key, looked);
+    if let Some(dir) = scan(x86, &mut key, looked) {
+        best = Some(dir);
+    }
+    if best.is_some() {
+        return best;
+    }
+    if let Some(exe) = vswhere {
+        if let Some(dir) = ask_vswhere(&exe, component, true) {
+            return Some(dir);
+        }
+        looked.push_str(", nor with -prerelease");
+    }
+    if looked.is_empty() {
+        looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
+    }
+    None
+}
+
+/// Asks vswhere for an install, previews included when `prerelease` is
+/// set.
+fn ask_vswhere(exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
+    let mut cmd = Command::new(exe.as_os_str());
+    cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
+    if prerelease {
+        cmd.arg("-prerelease");
+    }
+    for &arg in VSWHERE_ARGS {
+        cmd.arg(arg);
+    }
+    let out = cmd.output().ok()?;
+    match first_line(&out.stdout) {
+        Some(dir) if dir.is_dir() => Some(dir),
+        _ => None,
+    }
+}
+
+/// Finds the newest install with the C++ tools under `root`'s
+/// `Microsoft Visual Studio\<year>\<edition>`, if it is newer than
+/// `best_key`.
+fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<PathBuf> {
+    let vs = match root {
+        Some(root) => root.join("Microsoft Visual Studio"),
+        None => return None,
+    };
+    let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
+    if !looked.is_empty() {
+        looked.push_str("; ");
+    }
+    looked.push_str("no ");
+    push_path(looked, &wanted);
+    newest(&vs, year_key, edition_with_tools, best_key)
+}
+
+/// Finds the first edition in a year's folder that has the C++ tools.
+fn edition_with_tools(year: PathBuf) -> Option<PathBuf> {
+    newest(&year, any_name, with_tools, &mut 0)
+}
+
+fn any_name(_name: &str) -> u64 {
+    1
+}
+
+fn with_tools(edition: PathBuf) -> Option<PathBuf> {
+    if under(&edition, VC_TOOLS).is_dir() {
+        return Some(edition);
+    }
+    None
+}
+
+/// Picks the toolset the default file names, else the newest.
+fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
+    let default =
+        under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
+    // The file holds one line, as vswhere prints its path.
+    if let Some(version) = first_line(&fs::read(default).unwrap_or_default()) {
+        let dir = msvc.join(version.as_path());
+        if dir.is_dir() {
+            return Some(dir);
+        }
+    }
+    newest(msvc, version_key, with_include, &mut 0)
+}
+
+/// Returns what `pick` makes of the entry of `dir` whose name `key` orders
+/// highest above `best_key`, of those it makes something of; `best_key`
+/// becomes that entry's.
+fn newest(
+    dir: &Path,
+    key: fn(&str) -> u64,
+    pick: fn(PathBuf) -> Option<PathBuf>,
+    best_key: &mut u64,
+) -> Option<PathBuf> {
+    let mut best = None;
+    if let Ok(list) = fs::read_dir(dir) {
+        for entry in list {
+            let path = match entry {
+                Ok(entry) => entry.path(),
+                Err(_) => continue,
+            };
+            let order = key(file_name(&path));
+            if order > *best_key {
+                if let Some(found) = pick(path) {
+                    *best_key = order;
+                    best = Some(found);
+                }
+            }
+        }
+    }
+    best
+}
+
+fn with_include(toolset: PathBuf) -> Option<PathBuf> {
+    if toolset.join("include").is_dir() {
+        return Some(toolset);
+    }
+    None
+}
+
+fn with_ucrt(sdk: PathBuf) -> Option<PathBuf> {
+    if sdk.join("ucrt").is_dir() {
+        return Some(sdk);
+    }
+    None
+}
+
+/// Turns a dotted version of up to four numbers into one number that orders
+/// as the versions do (`10.0.22621.0`, `14.38.33130`); any other name gets
+/// 0.
+pub fn version_key(text: &str) -> u64 {
+    let mut key = 0u64;
+    let mut shift = 64;
+    for part in text.split('.') {
+        match part.parse::<usize>() {
+            Ok(n) if n < 0x10000 && shift > 0 => {
+                shift -= 16;
+                key |= (n as u64) << shift;
+            }
+            _ => return 0,
+        }
+    }
+    key
+}
+
+/// Orders Visual Studio's folders: the years 2017, 2019 and 2022 stand for
+/// versions 15 to 17, and from 18 on the folder is the version.
+pub fn year_key(name: &str) -> u64 {
+    let key = version_key(name);
+    if key & 0xffff_ffff_ffff != 0 {
+        return 0; // a dotted name
+    }
+    match key >> 48 {
+        2017 => 15,
+        2019 => 16,
+        2022 => 17,
+        major if major < 100 => major,
+        _ => 0,
+    }
+}
+
+/// Reads the path vswhere printed: its first line, in UTF-8 as `-utf8`
+/// asks.
+pub fn first_line(out: &[u8]) -> Option<PathBuf> {
+    let line = match std::str::from_utf8(out) {
+        Ok(text) => text.lines().next().unwrap_or("").trim(),
+        Err(_) => return None,
+    };
+    if line.is_empty() {
+        return None;
+    }
+    Some(Path::new(line).to_path_buf())
+}
+
+/// Returns the last part of `path` if it is Unicode, else "".
+fn file_name(path: &Path) -> &str {
+    match path.file_name() {
+        Some(name) => name.to_str().unwrap_or(""),
+        None => "",
+    }
+}
+
+fn deref(path: &Option<PathBuf>) -> Option<&Path> {
+    match path {
+        Some(path) => Some(path.as_path()),
+        None => None,
+    }
+}
+
+fn push_path(text: &mut String, path: &Path) {
+    text.push_str(&path.to_string_lossy());
+}
+
+/// Puts `path` between `before` and `after`, for messages.
+fn said(before: &str, path: &Path, after: &str) -> String {
+    let mut text = String::from(before);
+    push_path(&mut text, path);
+    text.push_str(after);
+    text
+}
+
+/// The toolsets sit in this folder of an install.
+const VC_TOOLS: &[&str] = &["VC", "Tools", "MSVC"];
+
+/// Returns `dir` with `parts` below it.
+fn under(dir: &Path, parts: &[&str]) -> PathBuf {
+    let mut path = dir.to_path_buf();
+    for &part in parts {
+        path.push(part);
+    }
+    path
+}
+
+/// Returns a variable's value as a path; an unset or empty one is none,
+/// never a relative path.
+pub fn var(name: &str) -> Option<PathBuf> {
+    match env::var_os(name) {
+        Some(value) if !value.is_empty() => Some(PathBuf::from(value)),
+        _ => None,
+    }
+}
