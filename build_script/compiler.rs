@@ -7,6 +7,7 @@
 //! proc macro that is `-O0` unless the user raises `build-override`'s
 //! opt-level; outside cargo it is `-O1`.
 
+use crate::apple;
 use crate::messages::{concat, fail, joined, text_of};
 use crate::msvc;
 use crate::vars::Build;
@@ -108,6 +109,9 @@ impl Compiler {
             words.push(String::from(flag));
         }
         profile_flags(family, &mut words);
+        if let Family::Gnu = family {
+            apple_flags(build, &mut words);
+        }
         let core = build.manifest.join("core");
         words.push(joined(names.include, &core));
         words.push(joined(names.include, &core.join("include")));
@@ -195,6 +199,63 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
             }));
         }
     }
+}
+
+/// On macOS, builds for the Mac's architecture, so that a compiler that runs as
+/// another one (under Rosetta, or a universal build's) does not build for
+/// its own, and for the oldest macOS that rustc links the proc macro for:
+/// `MACOSX_DEPLOYMENT_TARGET` when set, else rustc's default for the target.
+/// GCC and Apple's Clang both take `-arch` and `-mmacosx-version-min`, so
+/// the family needs no check of which compiler it has.
+///
+/// The default is asked of the rustc that links, not kept in a table here:
+/// it has moved (10.7 to 10.12 on Intel Macs in rustc 1.74) and may move
+/// again, and a table newer than the rustc at hand brings back the linker's
+/// warning this exists to end. Asking costs one process per build, on macOS
+/// and without the variable only.
+fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
+    let arch = match apple::arch(&build.target) {
+        Some(arch) => String::from(arch),
+        None => return,
+    };
+    build.line("rerun-if-env-changed", apple::VAR);
+    let wanted = match env::var(apple::VAR) {
+        Ok(value) if !value.trim().is_empty() => {
+            if apple::version(&value).is_none() {
+                fail(&[apple::VAR, "=", &value, " is not a macOS version such as 11.0"]);
+            }
+            value
+        }
+        Err(env::VarError::NotUnicode(_)) => fail(&[apple::VAR, " is not valid UTF-8"]),
+        _ => match rustc_default(&build.target) {
+            Some(version) => version,
+            None => String::from(apple::fallback(&arch)),
+        },
+    };
+    words.push(String::from("-arch"));
+    words.push(arch);
+    words.push(concat(&["-mmacosx-version-min=", apple::for_cxx(&wanted)]));
+}
+
+/// Asks the rustc cargo names for its oldest macOS for `target`. It is
+/// `None` where that rustc cannot say.
+fn rustc_default(target: &str) -> Option<String> {
+    let rustc = match env::var_os("RUSTC") {
+        Some(rustc) => rustc,
+        None => OsString::from("rustc"),
+    };
+    let output = Command::new(rustc)
+        .arg("--target")
+        .arg(target)
+        .arg("--print")
+        .arg("deployment-target")
+        .stderr(Stdio::null())
+        .output()
+        .ok()?;
+    if !output.status.success() {
+        return None;
+    }
+    apple::printed(&String::from_utf8_lossy(&output.stdout)).map(String::from)
 }
 
 /// Splits a compiler or archiver setting into words. A value naming an

@@ -1,7 +1,8 @@
 //! Compiles the C++ core with the system C++ compiler into a static library
 //! that the proc macro links. Each step below lives in a module of its own:
 //! `vars` reads what cargo and the user set, `compiler` drives the compiler
-//! and its family's archiver, `msvc` holds every rule for MSVC's tools,
+//! and its family's archiver, `apple` holds what a compile for macOS adds,
+//! `msvc` holds every rule for MSVC's tools,
 //! `units` plans and compiles the units, `jobserver` asks cargo for jobs
 //! and `messages` explains what failed.
 //!
@@ -12,6 +13,7 @@
 // MSVC discovery on a host other than Windows.
 #![allow(unknown_lints, unexpected_cfgs)]
 
+mod apple;
 mod compiler;
 mod jobserver;
 mod messages;
