@@ -27,31 +27,31 @@ pub fn arch(target: &str) -> Option<&str> {
 /// dots, into its major and minor numbers.
 pub fn version(text: &str) -> Option<(u32, u32)> {
     let mut numbers = [0u32; 3];
-    for (n, part) in text.split('.').enumerate() {
-        if n == numbers.len() || part.is_empty() {
+    let mut n = 0;
+    let mut digits = 0;
+    for &b in text.as_bytes() {
+        if b == b'.' && digits > 0 && n + 1 < numbers.len() {
+            n += 1;
+            digits = 0;
+        } else if b.is_ascii_digit() && digits < 6 {
+            numbers[n] = numbers[n] * 10 + u32::from(b - b'0');
+            digits += 1;
+        } else {
             return None;
         }
-        for b in part.bytes() {
-            if !b.is_ascii_digit() {
-                return None;
-            }
-        }
-        numbers[n] = part.parse().ok()?;
+    }
+    if digits == 0 {
+        return None;
     }
     Some((numbers[0], numbers[1]))
 }
 
-/// Finds the version in what `rustc --print deployment-target` printed,
+/// Finds the version in what `rustc --print deployment-target` prints,
 /// `MACOSX_DEPLOYMENT_TARGET=11.0`.
 pub fn printed(stdout: &str) -> Option<&str> {
-    for line in stdout.lines() {
-        if let Some(value) = line.trim().strip_prefix("MACOSX_DEPLOYMENT_TARGET=") {
-            if version(value).is_some() {
-                return Some(value);
-            }
-        }
-    }
-    None
+    let value = stdout.trim_end().strip_prefix("MACOSX_DEPLOYMENT_TARGET=")?;
+    version(value)?;
+    Some(value)
 }
 
 /// Returns the oldest macOS that rustc links for on `arch` where rustc

@@ -7,6 +7,7 @@
 //! proc macro that is `-O0` unless the user raises `build-override`'s
 //! opt-level; outside cargo it is `-O1`.
 
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
 use crate::apple;
 use crate::messages::{concat, fail, joined, text_of};
 use crate::msvc;
@@ -109,6 +110,7 @@ impl Compiler {
             words.push(String::from(flag));
         }
         profile_flags(family, &mut words);
+        #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
         if let Family::Gnu = family {
             apple_flags(build, &mut words);
         }
@@ -213,6 +215,11 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
 /// again, and a table newer than the rustc at hand brings back the linker's
 /// warning this exists to end. Asking costs one process per build, on macOS
 /// and without the variable only.
+///
+/// The build script runs where the proc macro will, so only a Mac compiles
+/// this; scripts/build-matrix sets `telvane_apple_flags` to run it on Linux
+/// with an Apple TARGET.
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
 fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
     let arch = match apple::arch(&build.target) {
         Some(arch) => String::from(arch),
@@ -239,23 +246,17 @@ fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
 
 /// Asks the rustc cargo names for its oldest macOS for `target`. It is
 /// `None` where that rustc cannot say.
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
 fn rustc_default(target: &str) -> Option<String> {
-    let rustc = match env::var_os("RUSTC") {
-        Some(rustc) => rustc,
-        None => OsString::from("rustc"),
-    };
-    let output = Command::new(rustc)
-        .arg("--target")
-        .arg(target)
-        .arg("--print")
-        .arg("deployment-target")
-        .stderr(Stdio::null())
-        .output()
-        .ok()?;
+    let rustc = env::var("RUSTC").unwrap_or_default();
+    let mut cmd = Command::new(if rustc.is_empty() { "rustc" } else { rustc.as_str() });
+    cmd.arg("--target").arg(target).arg("--print").arg("deployment-target");
+    let output = cmd.stderr(Stdio::null()).output().ok()?;
     if !output.status.success() {
         return None;
     }
-    apple::printed(&String::from_utf8_lossy(&output.stdout)).map(String::from)
+    let version = apple::printed(&String::from_utf8_lossy(&output.stdout))?.to_string();
+    Some(version)
 }
 
 /// Splits a compiler or archiver setting into words. A value naming an

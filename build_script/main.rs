@@ -9,10 +9,12 @@
 //! Every clean build compiles this script, so it is written to compile fast:
 //! see `vars` for the conventions that keep it so.
 
-// `telvane_msvc_discovery` is set by scripts/build-matrix only. It tests the
-// MSVC discovery on a host other than Windows.
+// `telvane_msvc_discovery` and `telvane_apple_flags` are set by
+// scripts/build-matrix only. They test, on Linux, the MSVC discovery and
+// the flags for macOS.
 #![allow(unknown_lints, unexpected_cfgs)]
 
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
 mod apple;
 mod compiler;
 mod jobserver;
