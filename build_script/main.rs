@@ -9,9 +9,10 @@
 //! Every clean build compiles this script, so it is written to compile fast:
 //! see `vars` for the conventions that keep it so.
 
-// `telvane_msvc_discovery` and `telvane_apple_flags` are set by
-// scripts/build-matrix only. They test, on Linux, the MSVC discovery and
-// the flags for macOS.
+// `telvane_msvc_discovery`, `telvane_apple_flags` and
+// `telvane_jobserver_generic` are set by scripts/build-matrix only. They
+// test, on Linux, the MSVC discovery, the flags for macOS, and the jobserver
+// client that macOS and the BSDs use.
 #![allow(unknown_lints, unexpected_cfgs)]
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
