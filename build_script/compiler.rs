@@ -7,6 +7,8 @@
 //! proc macro that is `-O0` unless the user raises `build-override`'s
 //! opt-level; outside cargo it is `-O1`.
 
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+use crate::apple;
 use crate::messages::{concat, fail, joined, text_of};
 #[cfg(any(windows, telvane_msvc_discovery))]
 use crate::msvc;
@@ -116,6 +118,10 @@ impl Compiler {
             msvc::crt_flag(&mut words);
         }
         profile_flags(family, &mut words);
+        #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+        if let Family::Gnu = family {
+            apple_flags(build, &mut words);
+        }
         words.push(joined(names.include, &build.core));
         words.push(joined(names.include, &build.core.join("include")));
         // The user's flags come last, so they can override ours.
@@ -215,6 +221,62 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
             }));
         }
     }
+}
+
+/// On macOS, builds for the Mac's architecture, so that a compiler that runs as
+/// another one (under Rosetta, or a universal build's) does not build for
+/// its own, and for the oldest macOS that rustc links the proc macro for:
+/// `MACOSX_DEPLOYMENT_TARGET` when set, else rustc's default for the target.
+/// GCC and Apple's Clang both take `-arch` and `-mmacosx-version-min`, so
+/// the family needs no check of which compiler it has.
+///
+/// The default is asked of the rustc that links, not kept in a table here:
+/// it has moved (10.7 to 10.12 on Intel Macs in rustc 1.74) and may move
+/// again, and a table newer than the rustc at hand brings back the linker's
+/// warning this exists to end. Asking costs one process per build, on macOS
+/// and without the variable only.
+///
+/// The build script runs where the proc macro will, so only a Mac compiles
+/// this; scripts/build-matrix sets `telvane_apple_flags` to run it on Linux
+/// with an Apple TARGET.
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
+    let arch = match apple::arch(&build.target) {
+        Some(arch) => String::from(arch),
+        None => return,
+    };
+    build.line("rerun-if-env-changed", apple::VAR);
+    let wanted = match env::var(apple::VAR) {
+        Ok(value) if !value.trim().is_empty() => {
+            if apple::version(&value).is_none() {
+                fail(&[apple::VAR, "=", &value, " is not a macOS version such as 11.0"]);
+            }
+            value
+        }
+        Err(env::VarError::NotUnicode(_)) => fail(&[apple::VAR, " is not valid UTF-8"]),
+        _ => match rustc_default(&build.target) {
+            Some(version) => version,
+            None => String::from(apple::fallback(&arch)),
+        },
+    };
+    words.push(String::from("-arch"));
+    words.push(arch);
+    words.push(concat(&["-mmacosx-version-min=", apple::for_cxx(&wanted)]));
+}
+
+/// Asks the rustc cargo names for its oldest macOS for `target`. It is
+/// `None` where that rustc cannot say.
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+fn rustc_default(target: &str) -> Option<String> {
+    let rustc = env::var("RUSTC").unwrap_or_default();
+    let mut cmd = Command::new(if rustc.is_empty() { "rustc" } else { rustc.as_str() });
+    cmd.arg("--target").arg(target).arg("--print").arg("deployment-target");
+    let output = cmd.stderr(Stdio::null()).output().ok()?;
+    if !output.status.success() {
+        return None;
+    }
+    let version = apple::printed(&String::from_utf8_lossy(&output.stdout))?.to_string();
+    Some(version)
 }
 
 /// Splits a compiler or archiver setting into words. A value naming an

@@ -1,17 +1,18 @@
-//! Compiles the C++ core with the system C++ compiler into a static library
-//! that the proc macro links. Each step below lives in a module of its own:
-//! `vars` reads what cargo and the user set, `compiler` drives the compiler
-//! and its family's archiver, `msvc` holds every rule for MSVC's tools,
-//! `units` plans and compiles the units, `jobserver` asks cargo for jobs
-//! and `messages` explains what failed.
-//!
-//! Every clean build compiles this script, so it is written to compile fast:
-//! see `vars` for the conventions that keep it so.
+//! Compiles the C++ core into a static library that the proc macro links.
+//! Each step lives in a module: `vars` (what cargo and the user set),
+//! `compiler` (the compiler, its family and archiver), `apple` (what a
+//! compile for macOS adds), `msvc` (every rule for MSVC's tools), `units`
+//! (the unit plan and compiling), `jobserver` (jobs from cargo) and
+//! `messages` (what failed). Every clean build compiles this script, so it
+//! is written to compile fast, as `vars` explains.
 
-// `telvane_msvc_discovery` is set by scripts/build-matrix only. It tests the
-// MSVC discovery on a host other than Windows.
+// scripts/build-matrix alone sets `telvane_msvc_discovery`,
+// `telvane_apple_flags` and `telvane_jobserver_generic`: they compile on
+// Linux the code that Windows, macOS and the BSDs compile, to test it.
 #![allow(unknown_lints, unexpected_cfgs)]
 
+#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+mod apple;
 mod compiler;
 mod jobserver;
 mod messages;
