@@ -6,9 +6,8 @@
 //! `messages` (what failed). Every clean build compiles this script, so it
 //! is written to compile fast, as `vars` explains.
 
-// scripts/build-matrix alone sets `telvane_msvc_discovery`,
-// `telvane_apple_flags` and `telvane_jobserver_generic`: they compile on
-// Linux the code that Windows, macOS and the BSDs compile, to test it.
+// scripts/build-matrix alone sets the cfgs `telvane_msvc_discovery`, `telvane_apple_flags`
+// and `telvane_jobserver_generic`, to test on Linux what other hosts compile.
 #![allow(unknown_lints, unexpected_cfgs)]
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
