@@ -8,7 +8,11 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+/* Neither function throws; C++ callers may rely on it. */
+#define TELVANE_NOEXCEPT noexcept
 extern "C" {
+#else
+#define TELVANE_NOEXCEPT
 #endif
 
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
@@ -76,11 +80,11 @@ typedef struct telvane_result {
  * and returns its status. The input is only read, and only during the call.
  * Never throws; safe to call from many threads at once. */
 int telvane_expand(int derive, const telvane_tokens *input,
-                   telvane_result *result);
+                   telvane_result *result) TELVANE_NOEXCEPT;
 
 /* Releases what telvane_expand handed out and empties *result. Calling it
  * twice, or on a zeroed result, is harmless. */
-void telvane_result_free(telvane_result *result);
+void telvane_result_free(telvane_result *result) TELVANE_NOEXCEPT;
 
 #ifdef __cplusplus
 }

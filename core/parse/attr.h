@@ -3,6 +3,7 @@
 #ifndef TELVANE_ATTR_H
 #define TELVANE_ATTR_H
 
+#include "base/failure.h"
 #include "parse/decl.h"
 #include "parse/input.h"
 
@@ -12,12 +13,14 @@ namespace telvane {
 
 // True when the attribute's path is exactly the single identifier `word`:
 // no leading `::`, one segment.
-bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
+bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
+                  Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
-// keyword); returns its token index. Fails with the parse-failure message
-// otherwise.
-TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr);
+// keyword); returns its token index. Records the parse-failure message
+// otherwise, and returns kNoToken.
+TokenIndex attr_single_ident(const Input &in, Failure &failure,
+                             const AttrDecl &attr);
 
 } // namespace telvane
 

@@ -100,7 +100,7 @@ TokenIndex Cursor::fragment() const {
     return kNoToken;
 }
 
-void Cursor::expected(Text what) const {
+bool Cursor::expected(Text what) const {
     TextBuffer m;
     m.append("called `Result::unwrap()` on an `Err` value: "
              "ParseError { expected: \"");
@@ -110,7 +110,12 @@ void Cursor::expected(Text what) const {
     found(f);
     append_debug_escaped(m, f.view());
     m.append("\" }");
-    fail(static_cast<TextBuffer &&>(m));
+    // The text found goes into the message: when it was lost, so is the
+    // message.
+    if (f.lost())
+        failure_.out_of_memory();
+    failure_.fail(static_cast<TextBuffer &&>(m));
+    return false;
 }
 
 bool Lookahead::check(telvane_delimiter d) {
@@ -136,7 +141,7 @@ void Lookahead::note(Alternative a) {
 }
 
 // `a`, `a or b`, `a, b or c`.
-void Lookahead::expected() const {
+bool Lookahead::expected() const {
     TELVANE_CHECK(at_ == peek() && count_ > 0);
     TextBuffer what;
     for (uint8_t i = 0; i < count_; ++i) {
@@ -154,7 +159,9 @@ void Lookahead::expected() const {
             what.append(a.text);
         what.append('`');
     }
-    Cursor::expected(what.view());
+    if (what.lost())
+        return out_of_memory();
+    return Cursor::expected(what.view());
 }
 
 void Cursor::found(TextBuffer &out) const {
