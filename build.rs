@@ -190,7 +190,15 @@ impl Family {
             Family::Gnu => &Names {
                 compilers: &["c++", "g++", "clang++"],
                 archiver: "ar",
-                flags: &["-std=c++17", "-fPIC", "-fvisibility=hidden", "-c"],
+                // No exceptions and no RTTI: the core needs no C++ runtime.
+                flags: &[
+                    "-std=c++17",
+                    "-fPIC",
+                    "-fvisibility=hidden",
+                    "-fno-exceptions",
+                    "-fno-rtti",
+                    "-c",
+                ],
                 include: "-I",
                 object: ".o",
                 syntax_only: "-fsyntax-only",
@@ -198,7 +206,15 @@ impl Family {
             Family::Msvc => &Names {
                 compilers: &["cl"],
                 archiver: "lib",
-                flags: &["/nologo", "/std:c++17", "/EHsc", "/MD", "/c"],
+                flags: &[
+                    "/nologo",
+                    "/std:c++17",
+                    "/EHs-c-",
+                    "/GR-",
+                    "/D_HAS_EXCEPTIONS=0",
+                    "/MD",
+                    "/c",
+                ],
                 include: "/I",
                 object: ".obj",
                 syntax_only: "/Zs",
@@ -783,20 +799,11 @@ fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
     build.line("rustc-link-lib", "static=telvane_core");
 }
 
-/// The C++ runtime the core needs: libc++ where it is the system's; none
-/// for MSVC, whose objects name their runtime to the linker themselves.
+/// The C++ runtime to link: none, on every platform, as the core needs
+/// none (no exceptions, no RTTI, memory from malloc); the one a user names
+/// in CXXSTDLIB, for flags of theirs that need it.
 fn link_runtime(build: &mut Build) {
-    let mut bsd_like = false;
-    for part in build.target.split('-') {
-        bsd_like |= part == "apple" || part == "freebsd" || part == "openbsd";
-        bsd_like |= part.starts_with("android");
-    }
-    let default = match build.family {
-        Family::Msvc => "",
-        Family::Gnu if bsd_like => "c++",
-        Family::Gnu => "stdc++",
-    };
-    let stdlib = build.setting("CXXSTDLIB", default);
+    let stdlib = build.setting("CXXSTDLIB", "");
     if !stdlib.value.trim().is_empty() {
         build.line("rustc-link-lib", stdlib.value.trim());
     }
