@@ -43,11 +43,12 @@ typedef struct telvane_token {
     uint8_t kind;
     uint8_t spacing;      /* PUNCT only */
     uint8_t delimiter;    /* OPEN and CLOSE only */
-    uint8_t reserved;     /* zero */
+    uint8_t reserved;     /* zero; the core refuses other values */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
                            * input IDENT: free for the host (the core ignores it);
                            * IDENT_REF: the input token index */
-    uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena */
+    uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena;
+                           * zero, as text_len is, on the other kinds */
     uint32_t text_len;
 } telvane_token;
 

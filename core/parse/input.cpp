@@ -74,6 +74,9 @@ bool Input::check(const telvane_tokens &buffer, Failure &failure) {
     Array<uint32_t> open; // indices of the groups not yet closed
     for (uint32_t i = 0; i < count_; ++i) {
         const telvane_token &t = tokens_[i];
+        // Free for a later version of the ABI to give a meaning.
+        if (t.reserved != 0)
+            return fail_at(failure, "reserved field not zero", i);
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_LITERAL:
@@ -91,7 +94,7 @@ bool Input::check(const telvane_tokens &buffer, Failure &failure) {
                         ? Text("identifier text is not an identifier")
                         : Text("literal text is not UTF-8"),
                     i);
-            break;
+            continue;
         case TELVANE_PUNCT:
             if (t.spacing > TELVANE_JOINT)
                 return fail_at(failure, "bad spacing", i);
@@ -119,6 +122,9 @@ bool Input::check(const telvane_tokens &buffer, Failure &failure) {
         }
         default: return fail_at(failure, "bad token kind", i);
         }
+        // Only identifiers and literals carry text.
+        if (t.text_offset != 0 || t.text_len != 0)
+            return fail_at(failure, "text on a token that carries none", i);
     }
     if (!open.empty())
         return fail_at(failure, "group never closed", open.back());

@@ -17,8 +17,9 @@ namespace telvane {
 class Input {
 public:
     // Takes `buffer` when it is a well-formed token tree whose texts lie
-    // inside the arena, with identifier texts shaped as identifiers and
-    // literal texts in UTF-8. Otherwise records a Malformed failure (or
+    // inside the arena, with identifier texts shaped as identifiers,
+    // literal texts in UTF-8, no text on the other tokens and every
+    // reserved field zero. Otherwise records a Malformed failure (or
     // running out of memory) and returns false; the input is then empty.
     [[nodiscard]] bool read(const telvane_tokens &buffer, Failure &failure);
 

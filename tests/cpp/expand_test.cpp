@@ -355,5 +355,58 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
     EXPECT_EQ(telvane_expand(0, nullptr, nullptr), TELVANE_MALFORMED);
 }
 
+// The fields a token kind does not use must be empty: `reserved` is kept
+// for a later version of the ABI, and only identifiers and literals carry
+// text. A host that sets them is broken, and is told where.
+TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
+    // 0 `struct`, 1 `S`, 2 `{`, 3 `a`, 4 `:`, 5 `u8`, 6 `}`
+    const std::string source = "struct S { a: u8 }";
+    struct Case {
+        const char *what;
+        size_t token;
+        void (*change)(telvane_token &);
+        const char *message; // empty: the expansion succeeds
+    };
+    const Case cases[] = {
+        {"reserved on an identifier", 1,
+         [](telvane_token &t) { t.reserved = 1; },
+         "token buffer: reserved field not zero at token 1"},
+        {"reserved on a punctuation", 4,
+         [](telvane_token &t) { t.reserved = 0x80; },
+         "token buffer: reserved field not zero at token 4"},
+        {"an offset on a punctuation", 4,
+         [](telvane_token &t) { t.text_offset = 1; },
+         "token buffer: text on a token that carries none at token 4"},
+        {"a length on an open", 2, [](telvane_token &t) { t.text_len = 1; },
+         "token buffer: text on a token that carries none at token 2"},
+        {"a text on a close", 6,
+         [](telvane_token &t) {
+             t.text_offset = 0;
+             t.text_len = 6;
+         },
+         "token buffer: text on a token that carries none at token 6"},
+        // An identifier's value is the host's own.
+        {"a value on an identifier", 5, [](telvane_token &t) { t.value = 77; },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host::TokenBuffer b = host::lex(source);
+        ASSERT_EQ(b.tokens.size(), 7u);
+        c.change(b.tokens[c.token]);
+        telvane_tokens in = b.view();
+        telvane_result r;
+        int status = telvane_expand(TELVANE_DERIVE_LABEL_SET, &in, &r);
+        std::string message(r.message, r.message_len);
+        telvane_result_free(&r);
+        if (*c.message == '\0') {
+            EXPECT_EQ(status, TELVANE_OK) << message;
+        } else {
+            EXPECT_EQ(status, TELVANE_MALFORMED);
+            EXPECT_EQ(message, c.message);
+        }
+    }
+}
+
 } // namespace
 } // namespace telvane
