@@ -135,7 +135,7 @@ void expand(benchmark::State &state, int derive, const Buffer &b) {
     size_t allocations = g_allocations.load();
     size_t bytes = g_bytes.load();
     telvane_result r;
-    if (telvane_expand(derive, &in, &r) != TELVANE_OK) {
+    if (telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r) != TELVANE_OK) {
         state.SkipWithError(std::string(r.message, r.message_len).c_str());
         telvane_result_free(&r);
         return;
@@ -149,7 +149,7 @@ void expand(benchmark::State &state, int derive, const Buffer &b) {
     state.counters["out_tokens"] = static_cast<double>(out_tokens);
 
     for (auto _ : state) {
-        telvane_expand(derive, &in, &r);
+        telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
         benchmark::DoNotOptimize(r.output.tokens);
         telvane_result_free(&r);
     }

@@ -65,9 +65,17 @@ int failed_static(telvane_result *r, const char *message, size_t len) {
 }
 
 // The expansion proper; its failure goes to `failure`.
-void expand(int derive, const telvane_tokens &buffer, telvane::Failure &failure,
-            telvane::TokenBuilder &out) {
+void expand(uint32_t abi_version, int derive, const telvane_tokens &buffer,
+            telvane::Failure &failure, telvane::TokenBuilder &out) {
     using namespace telvane;
+    if (abi_version != TELVANE_ABI_VERSION) {
+        TextBuffer m;
+        m.append("ABI version ")
+            .append_decimal(abi_version)
+            .append(", the core's is ")
+            .append_decimal(TELVANE_ABI_VERSION);
+        return failure.fail_malformed(static_cast<TextBuffer &&>(m));
+    }
     if (derive != TELVANE_DERIVE_LABEL_SET &&
         derive != TELVANE_DERIVE_LABEL_VALUE) {
         TextBuffer m;
@@ -92,7 +100,8 @@ void expand(int derive, const telvane_tokens &buffer, telvane::Failure &failure,
         expand_label_value(in, decl, failure, out);
 }
 
-int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
+int run(uint32_t abi_version, int derive, const telvane_tokens &buffer,
+        telvane_result *r) {
     using namespace telvane;
     auto *storage = static_cast<Storage *>(std::malloc(sizeof(Storage)));
     if (storage == nullptr)
@@ -100,7 +109,7 @@ int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
     *storage = Storage{nullptr, nullptr, nullptr};
     Failure failure;
     TokenBuilder out(failure);
-    expand(derive, buffer, failure, out);
+    expand(abi_version, derive, buffer, failure, out);
     switch (failure.kind()) {
     case Failure::Kind::None:
         r->status = TELVANE_OK;
@@ -128,7 +137,8 @@ int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
 
 } // namespace
 
-extern "C" int telvane_expand(int derive, const telvane_tokens *input,
+extern "C" int telvane_expand(uint32_t abi_version, int derive,
+                              const telvane_tokens *input,
                               telvane_result *result) noexcept {
     if (result == nullptr)
         return TELVANE_MALFORMED;
@@ -140,7 +150,7 @@ extern "C" int telvane_expand(int derive, const telvane_tokens *input,
         result->message_len = sizeof kNoInput - 1;
         return result->status;
     }
-    return run(derive, *input, result);
+    return run(abi_version, derive, *input, result);
 }
 
 extern "C" void telvane_result_free(telvane_result *result) noexcept {

@@ -305,7 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      !well_formed(buffer);
 
     telvane_result r;
-    int status = telvane_expand(derive, &buffer, &r);
+    int status = telvane_expand(TELVANE_ABI_VERSION, derive, &buffer, &r);
     CHECK(status == r.status);
     CHECK(status == TELVANE_OK || status == TELVANE_FAILED ||
           status == TELVANE_MALFORMED);

@@ -10,8 +10,8 @@ use std::fmt::Write;
 use std::os::raw::c_int;
 
 use crate::abi::{telvane_expand, telvane_result_free, Derive, RawResult, RawToken, RawTokens};
+use crate::abi::{ABI_VERSION, MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
 use crate::abi::{ALONE, BRACE, BRACKET, CLOSE, FAILED, IDENT, IDENT_REF, JOINT, LITERAL};
-use crate::abi::{MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
 
 /// The input as the core reads it, with the identifiers kept aside so the
 /// output can hand back the very same `Ident` (span and rawness).
@@ -117,6 +117,11 @@ impl Drop for Expansion {
 
 impl Expansion {
     fn run(derive: Derive, flat: &Flat) -> Expansion {
+        Expansion::run_as(ABI_VERSION, derive, flat)
+    }
+
+    /// Runs the core as a caller of ABI version `version` would.
+    fn run_as(version: u32, derive: Derive, flat: &Flat) -> Expansion {
         let input = RawTokens {
             tokens: flat.tokens.as_ptr(),
             token_count: flat.tokens.len(),
@@ -137,7 +142,7 @@ impl Expansion {
         });
         // SAFETY: `input` points into `flat`, alive for the call; the core
         // writes only into `result`.
-        unsafe { telvane_expand(derive as c_int, &input, &mut result.0) };
+        unsafe { telvane_expand(version, derive as c_int, &input, &mut result.0) };
         result
     }
 
@@ -299,5 +304,19 @@ mod tests {
             assert_eq!(expansion.0.status, status, "{}", message);
             assert_eq!(expansion.failure(), message);
         }
+    }
+
+    #[test]
+    fn another_abi_version_is_refused() {
+        let unit_struct = flat(
+            vec![token(IDENT, 0, 0, 6), token(IDENT, 1, 6, 1), token(PUNCT, ';' as u32, 0, 0)],
+            "structS",
+        );
+        let expansion = Expansion::run_as(ABI_VERSION + 1, Derive::LabelSet, &unit_struct);
+        assert_eq!(expansion.0.status, MALFORMED);
+        assert_eq!(
+            expansion.failure(),
+            "telvane-derive: internal error: ABI version 2, the core's is 1"
+        );
     }
 }

@@ -15,6 +15,11 @@ extern "C" {
 #define TELVANE_NOEXCEPT
 #endif
 
+/* The version of this ABI. A caller passes the version it was built
+ * against to telvane_expand, which refuses any other: a change to a layout
+ * below, or to what a field means (`reserved`'s, say), takes a new one. */
+enum { TELVANE_ABI_VERSION = 1 };
+
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
 enum {
@@ -78,9 +83,11 @@ typedef struct telvane_result {
 } telvane_result;
 
 /* Expands one declaration. Always fills *result (when result is not NULL)
- * and returns its status. The input is only read, and only during the call.
- * Never throws; safe to call from many threads at once. */
-int telvane_expand(int derive, const telvane_tokens *input,
+ * and returns its status; an abi_version other than TELVANE_ABI_VERSION is
+ * MALFORMED. The input is only read, and only during the call. Never
+ * throws; safe to call from many threads at once. */
+int telvane_expand(uint32_t abi_version, int derive,
+                   const telvane_tokens *input,
                    telvane_result *result) TELVANE_NOEXCEPT;
 
 /* Releases what telvane_expand handed out and empties *result. Calling it

@@ -89,7 +89,7 @@ int expand_counted(int derive, const telvane_tokens &in,
                    long *live_with_result) {
     long before = g_live.load();
     telvane_result r;
-    int status = telvane_expand(derive, &in, &r);
+    int status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
     g_fail_after = -1;
     *live_with_result = g_live.load() - before;
     telvane_result_free(&r);
@@ -110,7 +110,8 @@ TEST(Release, EveryResultIsFreedWhole) {
     // A null input holds nothing.
     long before = g_live.load();
     telvane_result r;
-    EXPECT_EQ(telvane_expand(TELVANE_DERIVE_LABEL_SET, nullptr, &r),
+    EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, TELVANE_DERIVE_LABEL_SET,
+                             nullptr, &r),
               TELVANE_MALFORMED);
     telvane_result_free(&r);
     EXPECT_EQ(g_live.load(), before);
@@ -128,7 +129,7 @@ TEST(Release, RunningOutOfMemoryAnywhereLeaksNothing) {
             g_fail_after = n;
             long before = g_live.load();
             telvane_result r;
-            int status = telvane_expand(c.derive, &in, &r);
+            int status = telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r);
             bool failed_here = g_fail_after.load() < 0;
             g_fail_after = -1;
             // Viewed, not copied: a copy would move the count.
