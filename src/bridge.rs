@@ -169,11 +169,10 @@ impl Expansion {
         unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
     }
 
-    /// The whole text arena, checked as UTF-8 once rather than per token.
-    fn text(&self) -> &str {
+    /// The whole text arena, as bytes: `check` sees it is UTF-8.
+    fn text(&self) -> &[u8] {
         // SAFETY: the result's output text and its length.
-        let all = unsafe { self.array(self.0.output.text, self.0.output.text_len) };
-        std::str::from_utf8(all).expect("telvane-derive: core text is not UTF-8")
+        unsafe { self.array(self.0.output.text, self.0.output.text_len) }
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
@@ -201,9 +200,74 @@ fn delimiter(code: u8) -> Delimiter {
     }
 }
 
-fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
-    let tokens = expansion.tokens();
-    let text = expansion.text();
+/// The message for output that breaks the ABI's contract: a fault of the
+/// core, refused rather than built into wrong tokens.
+fn broken(token: usize, what: &str) -> String {
+    format!("telvane-derive: internal error: output token {}: {}", token, what)
+}
+
+/// The punctuation `Punct::new` takes.
+const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+
+/// Checks the core's output before anything is built from it: every kind
+/// known, every text inside the arena, every identifier reference to an
+/// identifier of the input, every group closed by its own delimiter.
+/// Returns the arena, checked as UTF-8 once rather than per token.
+fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str, String> {
+    let text = std::str::from_utf8(text)
+        .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
+    // The groups open: their OPEN's index and delimiter.
+    let mut open: Vec<(usize, u8)> = Vec::new();
+    for (i, t) in tokens.iter().enumerate() {
+        match t.kind {
+            IDENT | STRING => {
+                let start = t.text_offset as usize;
+                if text.get(start..start.saturating_add(t.text_len as usize)).is_none() {
+                    return Err(broken(i, "text range not in the arena's text"));
+                }
+            }
+            IDENT_REF => match flat.tokens.get(t.value as usize) {
+                Some(input) if input.kind == IDENT => {}
+                Some(_) => {
+                    return Err(broken(
+                        i,
+                        &format!(
+                            "input token {} is referred to, but it is not an identifier",
+                            t.value
+                        ),
+                    ))
+                }
+                None => {
+                    return Err(broken(
+                        i,
+                        &format!("input token {} is referred to, but there is none", t.value),
+                    ))
+                }
+            },
+            PUNCT => match char::from_u32(t.value) {
+                Some(c) if PUNCTUATION.contains(c) => {}
+                _ => return Err(broken(i, "bad punctuation")),
+            },
+            OPEN if t.delimiter > NONE => return Err(broken(i, "bad delimiter")),
+            OPEN => open.push((i, t.delimiter)),
+            CLOSE => match open.pop() {
+                Some((_, d)) if d == t.delimiter => {}
+                Some((o, _)) => {
+                    return Err(broken(i, &format!("close of another delimiter than token {}", o)))
+                }
+                None => return Err(broken(i, "close without open")),
+            },
+            kind => return Err(broken(i, &format!("unknown kind {}", kind))),
+        }
+    }
+    match open.last() {
+        Some(&(o, _)) => Err(broken(o, "group never closed")),
+        None => Ok(text),
+    }
+}
+
+/// Builds the output that `check` passed.
+fn build(tokens: &[RawToken], text: &str, flat: &Flat) -> TokenStream {
     let word = |t: &RawToken| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
@@ -221,7 +285,7 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
             }
             PUNCT => {
                 let spacing = if t.spacing == JOINT { Spacing::Joint } else { Spacing::Alone };
-                let ch = char::from_u32(t.value).expect("telvane-derive: bad punctuation");
+                let ch = char::from_u32(t.value).unwrap_or('?');
                 Punct::new(ch, spacing).into()
             }
             STRING => Literal::string(word(t)).into(),
@@ -229,13 +293,13 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
                 outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
                 continue;
             }
-            CLOSE => {
-                let (d, parent) = outer.pop().expect("telvane-derive: unbalanced output");
+            _ => {
+                // A CLOSE: `check` saw every other kind.
+                let (d, parent) = outer.pop().unwrap_or((Delimiter::None, Vec::new()));
                 let inner: TokenStream =
                     std::mem::replace(&mut current, parent).into_iter().collect();
                 Group::new(d, inner).into()
             }
-            _ => panic!("telvane-derive: unknown output token kind {}", t.kind),
         };
         current.push(tree);
     }
@@ -247,12 +311,16 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let flat = Flat::new(input);
     let expansion = Expansion::run(derive, &flat);
-    if expansion.0.status != OK {
-        let message = expansion.failure();
-        drop(expansion);
-        panic!("{}", message);
-    }
-    build(&expansion, &flat)
+    let message = if expansion.0.status != OK {
+        expansion.failure()
+    } else {
+        match check(expansion.tokens(), expansion.text(), &flat) {
+            Ok(text) => return build(expansion.tokens(), text, &flat),
+            Err(message) => message,
+        }
+    };
+    drop(expansion);
+    panic!("{}", message);
 }
 
 #[cfg(test)]
@@ -317,6 +385,83 @@ mod tests {
         assert_eq!(
             expansion.failure(),
             "telvane-derive: internal error: ABI version 2, the core's is 1"
+        );
+    }
+
+    fn group(kind: u8, delimiter: u8) -> RawToken {
+        RawToken { delimiter, ..token(kind, 0, 0, 0) }
+    }
+
+    /// The core's real output passes; each way an output can break the
+    /// contract is refused, naming the token where it shows.
+    #[test]
+    fn output_that_breaks_the_contract_is_refused() {
+        // `struct S { a: u8 }`; the identifiers' values are their ordinals.
+        let named = flat(
+            vec![
+                token(IDENT, 0, 0, 6),
+                token(IDENT, 1, 6, 1),
+                group(OPEN, BRACE),
+                token(IDENT, 2, 7, 1),
+                token(PUNCT, ':' as u32, 0, 0),
+                token(IDENT, 3, 8, 2),
+                group(CLOSE, BRACE),
+            ],
+            "structSau8",
+        );
+        let real = Expansion::run(Derive::LabelSet, &named);
+        assert_eq!(real.0.status, OK, "{}", real.message());
+        assert!(check(real.tokens(), real.text(), &named).is_ok());
+
+        let ident = token(IDENT, 0, 0, 1);
+        let cases: &[(&[RawToken], &str, Option<&str>)] = &[
+            (&[ident, group(OPEN, PAREN), group(CLOSE, PAREN)], "f", None),
+            // The last group never closed: not that group's contents alone.
+            (&[ident, group(OPEN, PAREN), ident], "f", Some("1: group never closed")),
+            (
+                &[group(OPEN, BRACE), group(OPEN, PAREN), group(CLOSE, PAREN)],
+                "",
+                Some("0: group never closed"),
+            ),
+            (&[group(CLOSE, PAREN)], "", Some("0: close without open")),
+            (
+                &[group(OPEN, PAREN), group(CLOSE, BRACE)],
+                "",
+                Some("1: close of another delimiter than token 0"),
+            ),
+            (&[group(OPEN, 4), group(CLOSE, 4)], "", Some("0: bad delimiter")),
+            // Token 4 of the input is `:`.
+            (
+                &[token(IDENT_REF, 4, 0, 0)],
+                "",
+                Some("0: input token 4 is referred to, but it is not an identifier"),
+            ),
+            (
+                &[token(IDENT_REF, 7, 0, 0)],
+                "",
+                Some("0: input token 7 is referred to, but there is none"),
+            ),
+            (&[token(IDENT_REF, 3, 0, 0)], "", None),
+            (&[ident, token(IDENT, 0, 1, 1)], "f", Some("1: text range not in the arena's text")),
+            // Half of a character.
+            (&[token(STRING, 0, 0, 1)], "\u{e9}", Some("0: text range not in the arena's text")),
+            (&[token(PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
+            (&[token(PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
+            (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),
+        ];
+        for &(tokens, text, want) in cases {
+            let got = check(tokens, text.as_bytes(), &named);
+            match want {
+                None => assert_eq!(got, Ok(text)),
+                Some(what) => assert_eq!(
+                    got,
+                    Err(format!("telvane-derive: internal error: output token {}", what))
+                ),
+            }
+        }
+        assert_eq!(
+            check(&[], &[0xff], &named),
+            Err(String::from("telvane-derive: internal error: output text is not UTF-8"))
         );
     }
 }
