@@ -88,16 +88,9 @@ public:
     [[nodiscard]] bool reserve(size_t n) { return n <= capacity_ || regrow(n); }
     // False when memory ran out; the item is not added then.
     [[nodiscard]] TELVANE_INLINE bool push_back(const T &item) {
-        if (size_ == capacity_) {
-            // `item` may live in this array: copy it before regrowing.
-            T copy = item;
-            if (!regrow(grown(size_ + 1)))
-                return false;
-            data_[size_] = copy;
-        } else {
-            data_[size_] = item;
-        }
-        ++size_;
+        if (size_ == capacity_)
+            return grow_and_push(item);
+        put(size_++, item);
         return true;
     }
     void pop_back() {
@@ -123,7 +116,7 @@ public:
         if (!reserve(n))
             return false;
         for (size_t i = size_; i < n; ++i)
-            data_[i] = T();
+            put(i, T());
         size_ = n;
         return true;
     }
@@ -143,6 +136,16 @@ private:
         size_t twice = capacity_ < 8 ? 8 : capacity_ * 2;
         return twice > needed ? twice : needed;
     }
+    // push_back() into a full array. Out of line: the rare path, kept out
+    // of every push.
+    TELVANE_NOINLINE bool grow_and_push(const T &item) {
+        // `item` may live in this array: copy it before regrowing.
+        T copy = item;
+        if (!regrow(grown(size_ + 1)))
+            return false;
+        put(size_++, copy);
+        return true;
+    }
     // Out of line: the rare path, kept out of every push.
     TELVANE_NOINLINE bool regrow(size_t n) {
         auto *fresh = static_cast<T *>(base_detail::allocate(n, sizeof(T)));
@@ -154,6 +157,12 @@ private:
         data_ = fresh;
         capacity_ = n;
         return true;
+    }
+    // Stores `item` in slot `i` of the storage, which may hold no item yet:
+    // copied as bytes, which makes an item there as trivially copyable
+    // types allow (and compiles to plain stores).
+    TELVANE_INLINE void put(size_t i, const T &item) {
+        std::memcpy(static_cast<void *>(data_ + i), &item, sizeof(T));
     }
     // Whether any of the `n` items at `items` lies in this array's storage.
     bool overlaps(const T *items, size_t n) const {

@@ -26,7 +26,7 @@ public:
     TELVANE_INLINE size_t size() const { return chars_.size(); }
     bool empty() const { return chars_.empty(); }
     // Whether an append or reserve ran out of memory: the text lacks it.
-    bool lost() const { return lost_; }
+    TELVANE_INLINE bool lost() const { return lost_; }
     void reserve(size_t n) { lost_ |= !chars_.reserve(n); }
 
     TextBuffer &append(Text t) {

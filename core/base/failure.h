@@ -21,7 +21,7 @@ public:
     Failure &operator=(const Failure &) = delete;
 
     Kind kind() const { return kind_; }
-    bool failed() const { return kind_ != Kind::None; }
+    TELVANE_INLINE bool failed() const { return kind_ != Kind::None; }
     // The message; empty when none was recorded or memory ran out.
     Text message() const { return message_.view(); }
 

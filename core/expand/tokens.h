@@ -53,7 +53,7 @@ public:
     char *take_text() { return text_.take_storage(); }
 
 private:
-    void add(const telvane_token &t) {
+    TELVANE_INLINE void add(const telvane_token &t) {
         if (!tokens_.push_back(t))
             failure_.out_of_memory();
     }

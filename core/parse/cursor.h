@@ -35,7 +35,7 @@ public:
 
     Failure &failure() const { return failure_; }
     // Whether the expansion has failed: then nothing reads on.
-    bool failed() const { return failure_.failed(); }
+    TELVANE_INLINE bool failed() const { return failure_.failed(); }
     // Records running out of memory; returns false.
     bool out_of_memory() const {
         failure_.out_of_memory();
