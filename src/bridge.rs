@@ -216,8 +216,9 @@ const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str, String> {
     let text = std::str::from_utf8(text)
         .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
-    // The groups open: their OPEN's index and delimiter.
-    let mut open: Vec<(usize, u8)> = Vec::new();
+    // The groups open: their OPEN tokens, each with its index as `value`
+    // (a vector of a type of its own would cost more to compile).
+    let mut open: Vec<RawToken> = Vec::new();
     for (i, t) in tokens.iter().enumerate() {
         match t.kind {
             IDENT | STRING => {
@@ -244,16 +245,20 @@ fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str
                     ))
                 }
             },
-            PUNCT => match char::from_u32(t.value) {
-                Some(c) if PUNCTUATION.contains(c) => {}
-                _ => return Err(broken(i, "bad punctuation")),
-            },
+            // A byte search: a `char` pattern would cost more to compile.
+            PUNCT if t.value >= 0x80 || !PUNCTUATION.as_bytes().contains(&(t.value as u8)) => {
+                return Err(broken(i, "bad punctuation"))
+            }
+            PUNCT => {}
             OPEN if t.delimiter > NONE => return Err(broken(i, "bad delimiter")),
-            OPEN => open.push((i, t.delimiter)),
+            OPEN => open.push(RawToken { value: i as u32, ..*t }),
             CLOSE => match open.pop() {
-                Some((_, d)) if d == t.delimiter => {}
-                Some((o, _)) => {
-                    return Err(broken(i, &format!("close of another delimiter than token {}", o)))
+                Some(o) if o.delimiter == t.delimiter => {}
+                Some(o) => {
+                    return Err(broken(
+                        i,
+                        &format!("close of another delimiter than token {}", o.value),
+                    ))
                 }
                 None => return Err(broken(i, "close without open")),
             },
@@ -261,7 +266,7 @@ fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str
         }
     }
     match open.last() {
-        Some(&(o, _)) => Err(broken(o, "group never closed")),
+        Some(o) => Err(broken(o.value as usize, "group never closed")),
         None => Ok(text),
     }
 }
