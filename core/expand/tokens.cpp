@@ -24,28 +24,26 @@ uint32_t TokenBuilder::add_text(Text s) {
 }
 
 void TokenBuilder::add_with_text(uint8_t kind, Text s) {
-    telvane_token t{};
+    uint32_t offset = add_text(s);
+    telvane_token &t = add();
     t.kind = kind;
-    t.text_offset = add_text(s);
+    t.text_offset = offset;
     t.text_len = static_cast<uint32_t>(s.size());
-    add(t);
 }
 
 void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
 
 void TokenBuilder::ident_ref(TokenIndex input_index) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_IDENT_REF;
     t.value = input_index.value;
-    add(t);
 }
 
 void TokenBuilder::punct_spaced(char c, uint8_t spacing) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_PUNCT;
     t.spacing = spacing;
     t.value = static_cast<unsigned char>(c);
-    add(t);
 }
 
 void TokenBuilder::op(const char (&two)[3]) {
@@ -56,20 +54,18 @@ void TokenBuilder::op(const char (&two)[3]) {
 void TokenBuilder::string(Text value) { add_with_text(TELVANE_STRING, value); }
 
 void TokenBuilder::open(telvane_delimiter delimiter) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_OPEN;
     t.delimiter = static_cast<uint8_t>(delimiter);
-    add(t);
     TELVANE_CHECK(depth_ < kMaxDepth);
     open_[depth_++] = delimiter;
 }
 
 void TokenBuilder::close() {
     TELVANE_CHECK(depth_ > 0);
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_CLOSE;
     t.delimiter = static_cast<uint8_t>(open_[--depth_]);
-    add(t);
 }
 
 void TokenBuilder::path(Text a, Text b) {

@@ -53,9 +53,15 @@ public:
     char *take_text() { return text_.take_storage(); }
 
 private:
-    TELVANE_INLINE void add(const telvane_token &t) {
-        if (!tokens_.push_back(t))
-            failure_.out_of_memory();
+    // A new token, zeroed, to be filled in place (a token built aside and
+    // copied in costs a stall on every append); a spare one when memory
+    // ran out, as the output is not handed out then.
+    TELVANE_INLINE telvane_token &add() {
+        if (telvane_token *t = tokens_.push_new())
+            return *t;
+        failure_.out_of_memory();
+        spare_ = telvane_token{};
+        return spare_;
     }
     void punct_spaced(char c, uint8_t spacing);
     uint32_t add_text(Text s);
@@ -68,6 +74,7 @@ private:
     Array<telvane_token> tokens_;
     TextBuffer text_;
     telvane_delimiter open_[kMaxDepth] = {}; // the groups still open
+    telvane_token spare_{};
     uint8_t depth_ = 0;
 };
 

@@ -107,6 +107,15 @@ TEST(Array, ResizeAppendAndClear) {
     EXPECT_EQ(r.size(), 1u);
     ASSERT_TRUE(r.resize(2));
     EXPECT_EQ(r[1].begin, 5u); // a regrown slot is set again
+    // push_new() hands out a slot set as resize() sets one, growth or not.
+    for (int i = 0; i < 20; ++i) {
+        Record *x = r.push_new();
+        ASSERT_NE(x, nullptr);
+        EXPECT_TRUE(x->begin == 5 && x->end == 9);
+        x->begin = static_cast<uint32_t>(i);
+    }
+    ASSERT_EQ(r.size(), 22u);
+    EXPECT_EQ(r[21].begin, 19u);
 
     Array<int> a;
     ASSERT_TRUE(a.append(nullptr, 0));
