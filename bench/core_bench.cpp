@@ -1,8 +1,9 @@
 // The C++ core alone: telvane_expand on structs of N named fields and enums
 // of N variants, the token buffers built here directly (no lexer). Reports
 // time per field (or variant) through items_per_second, and the heap
-// allocations and bytes of one expansion, counted by replacing the global
-// operator new of this binary.
+// allocations and bytes of one expansion, counted through malloc and calloc,
+// which the core allocates through and this binary is linked with wrapped
+// (CMakeLists.txt).
 #include "telvane.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,15 +21,25 @@ std::atomic<size_t> g_bytes{0};
 
 } // namespace
 
-void *operator new(size_t n) {
+extern "C" {
+
+void *__real_malloc(size_t n);
+void *__real_calloc(size_t count, size_t n);
+
+void *__wrap_malloc(size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_bytes.fetch_add(n, std::memory_order_relaxed);
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return __real_malloc(n);
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
+
+// A compiler may turn malloc and a zeroing of the block into calloc.
+void *__wrap_calloc(size_t count, size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(count * n, std::memory_order_relaxed);
+    return __real_calloc(count, n);
+}
+
+} // extern "C"
 
 namespace {
 
@@ -135,7 +145,7 @@ void expand(benchmark::State &state, int derive, const Buffer &b) {
     size_t allocations = g_allocations.load();
     size_t bytes = g_bytes.load();
     telvane_result r;
-    if (telvane_expand(derive, &in, &r) != TELVANE_OK) {
+    if (telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r) != TELVANE_OK) {
         state.SkipWithError(std::string(r.message, r.message_len).c_str());
         telvane_result_free(&r);
         return;
@@ -149,7 +159,7 @@ void expand(benchmark::State &state, int derive, const Buffer &b) {
     state.counters["out_tokens"] = static_cast<double>(out_tokens);
 
     for (auto _ : state) {
-        telvane_expand(derive, &in, &r);
+        telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
         benchmark::DoNotOptimize(r.output.tokens);
         telvane_result_free(&r);
     }

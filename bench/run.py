@@ -15,7 +15,7 @@ the median of the per-round ratios, with their min..max.
      built here and as a user gets it from a registry (no incremental
      mode, no debug info for the proc macro); then,
      in builds of their own, where the derive crate's build goes: the
-     --timings durations of compiling build.rs, running it and compiling
+     --timings durations of compiling the build script, running it and compiling
      the plug-in, and each C++ unit's compile time
   b  `cargo check` / `cargo build` of a generated user crate that derives,
      against the same crate with the impls written out by hand (the floor);
@@ -273,8 +273,8 @@ def timings_units(target):
 
 def build_parts(args, target, prefix, jobs, env):
     """Where a clean build of the derive crate goes: the three --timings
-    durations (compiling build.rs, running it, compiling the plug-in), then,
-    in builds of their own, each C++ unit's compile time as build.rs runs
+    durations (compiling the build script, running it, compiling the plug-in), then,
+    in builds of their own, each C++ unit's compile time as the build script runs
     it (a stand-in compiler records start and end, a few ms more per unit).
     Medians over the rounds."""
     parts = {"build-script": [], "build-script (run)": [], "lib": []}
@@ -820,9 +820,9 @@ def report(args, results, started):
     if parts_lines:
         parts_head = [
             "", "a, where the derive crate's clean build goes (`cargo build --timings`, "
-            "median of %d; each C++ unit's compile time as build.rs runs it, from a "
+            "median of %d; each C++ unit's compile time as the build script runs it, from a "
             "recording stand-in compiler in builds of their own):" % args.rounds, "",
-            "| cores | compiling build.rs | running it (the C++ step) "
+            "| cores | compiling the build script | running it (the C++ step) "
             "| compiling the plug-in | C++ units |", "|---|---|---|---|---|"]
         lines.extend(parts_head + parts_lines)
     for key, caption in (("d", "with glibc's default heap"),
@@ -959,7 +959,7 @@ def parts_r_lines(args, parts, label):
     own = []
     for f in flavours:
         if f == "ours":
-            steps = [("build.rs", cpu_of(f, "telvane-derive", "build-script")),
+            steps = [("the build script", cpu_of(f, "telvane-derive", "build-script")),
                      ("its run", cpu_of(f, "telvane-derive", "build-script (run)")),
                      ("the plug-in", cpu_of(f, "telvane-derive", "lib"))]
         else:

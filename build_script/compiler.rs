@@ -58,7 +58,15 @@ impl Family {
             Family::Gnu => &Names {
                 compilers: &["c++", "g++", "clang++"],
                 archiver: "ar",
-                flags: &["-std=c++17", "-fPIC", "-fvisibility=hidden", "-c"],
+                // No exceptions and no RTTI: the core needs no C++ runtime.
+                flags: &[
+                    "-std=c++17",
+                    "-fPIC",
+                    "-fvisibility=hidden",
+                    "-fno-exceptions",
+                    "-fno-rtti",
+                    "-c",
+                ],
                 include: "-I",
                 object: ".o",
                 syntax_only: "-fsyntax-only",
@@ -352,22 +360,11 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
     build.line("rustc-link-lib", "static=telvane_core");
 }
 
-/// Links the C++ runtime the core needs: libc++ where it is the system's,
-/// and none for MSVC, whose objects name their runtime to the linker
-/// themselves.
+/// Links the C++ runtime a user names in `CXXSTDLIB`, for flags of theirs
+/// that need one. The core itself needs none on any platform: it uses no
+/// exceptions and no RTTI, and its memory comes from malloc.
 pub fn link_runtime(build: &mut Build) {
-    let mut bsd_like = false;
-    for part in build.target.split('-') {
-        bsd_like |= part == "apple" || part == "freebsd" || part == "openbsd";
-        bsd_like |= part.starts_with("android");
-    }
-    let default = match build.family {
-        #[cfg(any(windows, telvane_msvc_discovery))]
-        Family::Msvc => "",
-        Family::Gnu if bsd_like => "c++",
-        Family::Gnu => "stdc++",
-    };
-    let stdlib = build.setting("CXXSTDLIB", default);
+    let stdlib = build.setting("CXXSTDLIB", "");
     if !stdlib.value.trim().is_empty() {
         build.line("rustc-link-lib", stdlib.value.trim());
     }

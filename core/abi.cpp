@@ -1,5 +1,6 @@
-// The C ABI entry and the failure boundary: the only place that catches.
-// Nothing thrown inside the core, std::bad_alloc included, leaves here.
+// The C ABI entry and the failure boundary: the only place where a failure
+// recorded inside the core, running out of memory included, becomes a
+// result. The core throws nothing and needs no C++ runtime.
 #include "telvane.h"
 
 #include "base/buffer.h"
@@ -11,7 +12,8 @@
 #include "parse/parser.h"
 
 #include <cstddef>
-#include <new>
+#include <cstdint>
+#include <cstdlib>
 
 // The layout the Rust copy of this ABI (src/abi.rs) asserts too, in the same
 // terms: a change here that it does not follow fails one of the two builds.
@@ -44,74 +46,100 @@ static_assert(sizeof(telvane_result) == 8 * kWord &&
 
 namespace {
 
-// What a result's `owner` points to.
+// What a result's `owner` points to: the blocks handed out, each from
+// malloc, each released by telvane_result_free.
 struct Storage {
-    telvane::Array<telvane_token> tokens;
-    telvane::TextBuffer text;
-    telvane::TextBuffer message;
+    telvane_token *tokens;
+    char *text;
+    char *message;
 };
 
 constexpr char kOutOfMemory[] = "telvane-derive: out of memory";
-constexpr char kInternal[] = "telvane-derive: internal error";
 
 int failed_static(telvane_result *r, const char *message, size_t len) {
+    *r = telvane_result{};
     r->status = TELVANE_FAILED;
     r->message = message;
     r->message_len = len;
     return r->status;
 }
 
-int run(int derive, const telvane_tokens &buffer, telvane_result *r) {
+// The expansion proper; its failure goes to `failure`.
+void expand(uint32_t abi_version, int derive, const telvane_tokens &buffer,
+            telvane::Failure &failure, telvane::TokenBuilder &out) {
     using namespace telvane;
-    // Held by a guard so that a bad_alloc thrown below frees it.
-    struct Guard {
-        Storage *p = new Storage;
-        ~Guard() { delete p; }
-    } guard;
-    Storage *storage = guard.p;
-    try {
-        if (derive != TELVANE_DERIVE_LABEL_SET &&
-            derive != TELVANE_DERIVE_LABEL_VALUE) {
-            TextBuffer m;
-            m.append("unknown derive ");
-            if (derive < 0)
-                m.append('-');
-            // Widened first: negating INT_MIN itself would overflow.
-            auto magnitude = static_cast<int64_t>(derive);
-            m.append_decimal(
-                static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
-            fail_malformed(static_cast<TextBuffer &&>(m));
-        }
-        Input in(buffer);
-        TypeDecl decl = parse_type_decl(in);
-        TokenBuilder out;
-        if (derive == TELVANE_DERIVE_LABEL_SET)
-            expand_label_set(in, decl, out);
-        else
-            expand_label_value(in, decl, out);
-        storage->tokens = out.take_tokens();
-        storage->text = out.take_text();
+    if (abi_version != TELVANE_ABI_VERSION) {
+        TextBuffer m;
+        m.append("ABI version ")
+            .append_decimal(abi_version)
+            .append(", the core's is ")
+            .append_decimal(TELVANE_ABI_VERSION);
+        return failure.fail_malformed(static_cast<TextBuffer &&>(m));
+    }
+    if (derive != TELVANE_DERIVE_LABEL_SET &&
+        derive != TELVANE_DERIVE_LABEL_VALUE) {
+        TextBuffer m;
+        m.append("unknown derive ");
+        if (derive < 0)
+            m.append('-');
+        // Widened first: negating INT_MIN itself would overflow.
+        auto magnitude = static_cast<int64_t>(derive);
+        m.append_decimal(
+            static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
+        return failure.fail_malformed(static_cast<TextBuffer &&>(m));
+    }
+    Input in;
+    if (!in.read(buffer, failure))
+        return;
+    TypeDecl decl;
+    if (!parse_type_decl(in, failure, decl))
+        return;
+    if (derive == TELVANE_DERIVE_LABEL_SET)
+        expand_label_set(in, decl, failure, out);
+    else
+        expand_label_value(in, decl, failure, out);
+}
+
+int run(uint32_t abi_version, int derive, const telvane_tokens &buffer,
+        telvane_result *r) {
+    using namespace telvane;
+    auto *storage = static_cast<Storage *>(std::malloc(sizeof(Storage)));
+    if (storage == nullptr)
+        return failed_static(r, kOutOfMemory, sizeof kOutOfMemory - 1);
+    *storage = Storage{nullptr, nullptr, nullptr};
+    Failure failure;
+    TokenBuilder out(failure);
+    expand(abi_version, derive, buffer, failure, out);
+    switch (failure.kind()) {
+    case Failure::Kind::None:
         r->status = TELVANE_OK;
-        r->output.tokens = storage->tokens.data();
-        r->output.token_count = storage->tokens.size();
-        r->output.text = storage->text.data();
-        r->output.text_len = storage->text.size();
-    } catch (Failure &f) {
-        storage->message = static_cast<TextBuffer &&>(f.message);
-        r->status = f.kind == Failure::Kind::Malformed ? TELVANE_MALFORMED
-                                                       : TELVANE_FAILED;
-        r->message = storage->message.data();
-        r->message_len = storage->message.size();
+        r->output.token_count = out.tokens().size();
+        r->output.text_len = out.text().size();
+        r->output.tokens = storage->tokens = out.take_tokens();
+        r->output.text = storage->text = out.take_text();
+        break;
+    case Failure::Kind::OutOfMemory:
+        // Whatever the expansion held goes with `out` and `failure`.
+        std::free(storage);
+        return failed_static(r, kOutOfMemory, sizeof kOutOfMemory - 1);
+    case Failure::Kind::Expansion:
+    case Failure::Kind::Malformed:
+        r->status = failure.kind() == Failure::Kind::Malformed
+                        ? TELVANE_MALFORMED
+                        : TELVANE_FAILED;
+        r->message_len = failure.message().size();
+        r->message = storage->message = failure.take_message();
+        break;
     }
     r->owner = storage;
-    guard.p = nullptr;
     return r->status;
 }
 
 } // namespace
 
-extern "C" int telvane_expand(int derive, const telvane_tokens *input,
-                              telvane_result *result) {
+extern "C" int telvane_expand(uint32_t abi_version, int derive,
+                              const telvane_tokens *input,
+                              telvane_result *result) noexcept {
     if (result == nullptr)
         return TELVANE_MALFORMED;
     *result = telvane_result{};
@@ -122,20 +150,17 @@ extern "C" int telvane_expand(int derive, const telvane_tokens *input,
         result->message_len = sizeof kNoInput - 1;
         return result->status;
     }
-    try {
-        return run(derive, *input, result);
-    } catch (const std::bad_alloc &) {
-        *result = telvane_result{};
-        return failed_static(result, kOutOfMemory, sizeof kOutOfMemory - 1);
-    } catch (...) {
-        *result = telvane_result{};
-        return failed_static(result, kInternal, sizeof kInternal - 1);
-    }
+    return run(abi_version, derive, *input, result);
 }
 
-extern "C" void telvane_result_free(telvane_result *result) {
+extern "C" void telvane_result_free(telvane_result *result) noexcept {
     if (result == nullptr)
         return;
-    delete static_cast<Storage *>(result->owner);
+    if (auto *storage = static_cast<Storage *>(result->owner)) {
+        std::free(storage->tokens);
+        std::free(storage->text);
+        std::free(storage->message);
+        std::free(storage);
+    }
     *result = telvane_result{};
 }

@@ -181,11 +181,15 @@ void build(Bytes &in, Builder &b) {
 }
 
 // The ABI's rules for an input buffer, from telvane.h: identifiers shaped
-// as the compiler renders them, literals in UTF-8.
+// as the compiler renders them, literals in UTF-8, no text on the other
+// tokens, `reserved` zero.
 TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
     std::vector<uint8_t> open;
     for (size_t i = 0; i < b.token_count; ++i) {
         const telvane_token &t = b.tokens[i];
+        if (t.reserved != 0)
+            return false;
+        bool textless = t.text_offset == 0 && t.text_len == 0;
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_LITERAL: {
@@ -199,16 +203,17 @@ TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
             break;
         }
         case TELVANE_PUNCT:
-            if (t.spacing > TELVANE_JOINT || t.value == 0 || t.value > 0x7f)
+            if (t.spacing > TELVANE_JOINT || t.value == 0 || t.value > 0x7f ||
+                !textless)
                 return false;
             break;
         case TELVANE_OPEN:
-            if (t.delimiter > TELVANE_NONE)
+            if (t.delimiter > TELVANE_NONE || !textless)
                 return false;
             open.push_back(t.delimiter);
             break;
         case TELVANE_CLOSE:
-            if (open.empty() || open.back() != t.delimiter)
+            if (open.empty() || open.back() != t.delimiter || !textless)
                 return false;
             open.pop_back();
             break;
@@ -300,7 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      !well_formed(buffer);
 
     telvane_result r;
-    int status = telvane_expand(derive, &buffer, &r);
+    int status = telvane_expand(TELVANE_ABI_VERSION, derive, &buffer, &r);
     CHECK(status == r.status);
     CHECK(status == TELVANE_OK || status == TELVANE_FAILED ||
           status == TELVANE_MALFORMED);

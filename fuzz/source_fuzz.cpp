@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
         telvane_result r;
-        int status = telvane_expand(derive, &in, &r);
+        int status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
         if (status == TELVANE_MALFORMED)
             violated("lexed input is malformed to the core",
                      std::string(r.message, r.message_len));

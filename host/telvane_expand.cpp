@@ -186,7 +186,7 @@ int run(int argc, char **argv) {
 
     telvane_tokens input = tokens.view();
     ResultGuard result;
-    int status = telvane_expand(derive, &input, &result.r);
+    int status = telvane_expand(TELVANE_ABI_VERSION, derive, &input, &result.r);
     std::string_view message(result.r.message, result.r.message_len);
     if (status == TELVANE_FAILED) {
         // Exactly what the compiler would show after "message: ".

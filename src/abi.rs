@@ -6,6 +6,10 @@
 use std::mem::MaybeUninit;
 use std::os::raw::{c_int, c_void};
 
+/// The version of the ABI this copy describes: `telvane_expand` refuses a
+/// caller of any other.
+pub(crate) const ABI_VERSION: u32 = 1;
+
 pub(crate) const IDENT: u8 = 0;
 pub(crate) const PUNCT: u8 = 1;
 pub(crate) const LITERAL: u8 = 2;
@@ -64,6 +68,7 @@ pub(crate) struct RawResult {
 
 extern "C" {
     pub(crate) fn telvane_expand(
+        abi_version: u32,
         derive: c_int,
         input: *const RawTokens,
         result: *mut RawResult,
@@ -167,6 +172,7 @@ mod tests {
             ("TELVANE_NONE", NONE.into()),
             ("TELVANE_ALONE", ALONE.into()),
             ("TELVANE_JOINT", JOINT.into()),
+            ("TELVANE_ABI_VERSION", ABI_VERSION.into()),
             ("TELVANE_OK", OK.into()),
             ("TELVANE_FAILED", FAILED.into()),
             ("TELVANE_MALFORMED", MALFORMED.into()),

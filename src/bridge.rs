@@ -10,8 +10,8 @@ use std::fmt::Write;
 use std::os::raw::c_int;
 
 use crate::abi::{telvane_expand, telvane_result_free, Derive, RawResult, RawToken, RawTokens};
+use crate::abi::{ABI_VERSION, MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
 use crate::abi::{ALONE, BRACE, BRACKET, CLOSE, FAILED, IDENT, IDENT_REF, JOINT, LITERAL};
-use crate::abi::{MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
 
 /// The input as the core reads it, with the identifiers kept aside so the
 /// output can hand back the very same `Ident` (span and rawness).
@@ -117,6 +117,11 @@ impl Drop for Expansion {
 
 impl Expansion {
     fn run(derive: Derive, flat: &Flat) -> Expansion {
+        Expansion::run_as(ABI_VERSION, derive, flat)
+    }
+
+    /// Runs the core as a caller of ABI version `version` would.
+    fn run_as(version: u32, derive: Derive, flat: &Flat) -> Expansion {
         let input = RawTokens {
             tokens: flat.tokens.as_ptr(),
             token_count: flat.tokens.len(),
@@ -137,7 +142,7 @@ impl Expansion {
         });
         // SAFETY: `input` points into `flat`, alive for the call; the core
         // writes only into `result`.
-        unsafe { telvane_expand(derive as c_int, &input, &mut result.0) };
+        unsafe { telvane_expand(version, derive as c_int, &input, &mut result.0) };
         result
     }
 
@@ -164,11 +169,10 @@ impl Expansion {
         unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
     }
 
-    /// The whole text arena, checked as UTF-8 once rather than per token.
-    fn text(&self) -> &str {
+    /// The whole text arena, as bytes: `check` sees it is UTF-8.
+    fn text(&self) -> &[u8] {
         // SAFETY: the result's output text and its length.
-        let all = unsafe { self.array(self.0.output.text, self.0.output.text_len) };
-        std::str::from_utf8(all).expect("telvane-derive: core text is not UTF-8")
+        unsafe { self.array(self.0.output.text, self.0.output.text_len) }
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
@@ -196,9 +200,79 @@ fn delimiter(code: u8) -> Delimiter {
     }
 }
 
-fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
-    let tokens = expansion.tokens();
-    let text = expansion.text();
+/// The message for output that breaks the ABI's contract: a fault of the
+/// core, refused rather than built into wrong tokens.
+fn broken(token: usize, what: &str) -> String {
+    format!("telvane-derive: internal error: output token {}: {}", token, what)
+}
+
+/// The punctuation `Punct::new` takes.
+const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+
+/// Checks the core's output before anything is built from it: every kind
+/// known, every text inside the arena, every identifier reference to an
+/// identifier of the input, every group closed by its own delimiter.
+/// Returns the arena, checked as UTF-8 once rather than per token.
+fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str, String> {
+    let text = std::str::from_utf8(text)
+        .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
+    // The groups open: their OPEN tokens, each with its index as `value`
+    // (a vector of a type of its own would cost more to compile).
+    let mut open: Vec<RawToken> = Vec::new();
+    for (i, t) in tokens.iter().enumerate() {
+        match t.kind {
+            IDENT | STRING => {
+                let start = t.text_offset as usize;
+                if text.get(start..start.saturating_add(t.text_len as usize)).is_none() {
+                    return Err(broken(i, "text range not in the arena's text"));
+                }
+            }
+            IDENT_REF => match flat.tokens.get(t.value as usize) {
+                Some(input) if input.kind == IDENT => {}
+                Some(_) => {
+                    return Err(broken(
+                        i,
+                        &format!(
+                            "input token {} is referred to, but it is not an identifier",
+                            t.value
+                        ),
+                    ))
+                }
+                None => {
+                    return Err(broken(
+                        i,
+                        &format!("input token {} is referred to, but there is none", t.value),
+                    ))
+                }
+            },
+            // A byte search: a `char` pattern would cost more to compile.
+            PUNCT if t.value >= 0x80 || !PUNCTUATION.as_bytes().contains(&(t.value as u8)) => {
+                return Err(broken(i, "bad punctuation"))
+            }
+            PUNCT => {}
+            OPEN if t.delimiter > NONE => return Err(broken(i, "bad delimiter")),
+            OPEN => open.push(RawToken { value: i as u32, ..*t }),
+            CLOSE => match open.pop() {
+                Some(o) if o.delimiter == t.delimiter => {}
+                Some(o) => {
+                    return Err(broken(
+                        i,
+                        &format!("close of another delimiter than token {}", o.value),
+                    ))
+                }
+                None => return Err(broken(i, "close without open")),
+            },
+            kind => return Err(broken(i, &format!("unknown kind {}", kind))),
+        }
+    }
+    match open.last() {
+        Some(o) => Err(broken(o.value as usize, "group never closed")),
+        None => Ok(text),
+    }
+}
+
+/// Builds the output that `check` passed.
+fn build(tokens: &[RawToken], text: &str, flat: &Flat) -> TokenStream {
     let word = |t: &RawToken| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
@@ -216,7 +290,7 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
             }
             PUNCT => {
                 let spacing = if t.spacing == JOINT { Spacing::Joint } else { Spacing::Alone };
-                let ch = char::from_u32(t.value).expect("telvane-derive: bad punctuation");
+                let ch = char::from_u32(t.value).unwrap_or('?');
                 Punct::new(ch, spacing).into()
             }
             STRING => Literal::string(word(t)).into(),
@@ -224,13 +298,13 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
                 outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
                 continue;
             }
-            CLOSE => {
-                let (d, parent) = outer.pop().expect("telvane-derive: unbalanced output");
+            _ => {
+                // A CLOSE: `check` saw every other kind.
+                let (d, parent) = outer.pop().unwrap_or((Delimiter::None, Vec::new()));
                 let inner: TokenStream =
                     std::mem::replace(&mut current, parent).into_iter().collect();
                 Group::new(d, inner).into()
             }
-            _ => panic!("telvane-derive: unknown output token kind {}", t.kind),
         };
         current.push(tree);
     }
@@ -242,12 +316,16 @@ fn build(expansion: &Expansion, flat: &Flat) -> TokenStream {
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let flat = Flat::new(input);
     let expansion = Expansion::run(derive, &flat);
-    if expansion.0.status != OK {
-        let message = expansion.failure();
-        drop(expansion);
-        panic!("{}", message);
-    }
-    build(&expansion, &flat)
+    let message = if expansion.0.status != OK {
+        expansion.failure()
+    } else {
+        match check(expansion.tokens(), expansion.text(), &flat) {
+            Ok(text) => return build(expansion.tokens(), text, &flat),
+            Err(message) => message,
+        }
+    };
+    drop(expansion);
+    panic!("{}", message);
 }
 
 #[cfg(test)]
@@ -299,5 +377,96 @@ mod tests {
             assert_eq!(expansion.0.status, status, "{}", message);
             assert_eq!(expansion.failure(), message);
         }
+    }
+
+    #[test]
+    fn another_abi_version_is_refused() {
+        let unit_struct = flat(
+            vec![token(IDENT, 0, 0, 6), token(IDENT, 1, 6, 1), token(PUNCT, ';' as u32, 0, 0)],
+            "structS",
+        );
+        let expansion = Expansion::run_as(ABI_VERSION + 1, Derive::LabelSet, &unit_struct);
+        assert_eq!(expansion.0.status, MALFORMED);
+        assert_eq!(
+            expansion.failure(),
+            "telvane-derive: internal error: ABI version 2, the core's is 1"
+        );
+    }
+
+    fn group(kind: u8, delimiter: u8) -> RawToken {
+        RawToken { delimiter, ..token(kind, 0, 0, 0) }
+    }
+
+    /// The core's real output passes; each way an output can break the
+    /// contract is refused, naming the token where it shows.
+    #[test]
+    fn output_that_breaks_the_contract_is_refused() {
+        // `struct S { a: u8 }`; the identifiers' values are their ordinals.
+        let named = flat(
+            vec![
+                token(IDENT, 0, 0, 6),
+                token(IDENT, 1, 6, 1),
+                group(OPEN, BRACE),
+                token(IDENT, 2, 7, 1),
+                token(PUNCT, ':' as u32, 0, 0),
+                token(IDENT, 3, 8, 2),
+                group(CLOSE, BRACE),
+            ],
+            "structSau8",
+        );
+        let real = Expansion::run(Derive::LabelSet, &named);
+        assert_eq!(real.0.status, OK, "{}", real.message());
+        assert!(check(real.tokens(), real.text(), &named).is_ok());
+
+        let ident = token(IDENT, 0, 0, 1);
+        let cases: &[(&[RawToken], &str, Option<&str>)] = &[
+            (&[ident, group(OPEN, PAREN), group(CLOSE, PAREN)], "f", None),
+            // The last group never closed: not that group's contents alone.
+            (&[ident, group(OPEN, PAREN), ident], "f", Some("1: group never closed")),
+            (
+                &[group(OPEN, BRACE), group(OPEN, PAREN), group(CLOSE, PAREN)],
+                "",
+                Some("0: group never closed"),
+            ),
+            (&[group(CLOSE, PAREN)], "", Some("0: close without open")),
+            (
+                &[group(OPEN, PAREN), group(CLOSE, BRACE)],
+                "",
+                Some("1: close of another delimiter than token 0"),
+            ),
+            (&[group(OPEN, 4), group(CLOSE, 4)], "", Some("0: bad delimiter")),
+            // Token 4 of the input is `:`.
+            (
+                &[token(IDENT_REF, 4, 0, 0)],
+                "",
+                Some("0: input token 4 is referred to, but it is not an identifier"),
+            ),
+            (
+                &[token(IDENT_REF, 7, 0, 0)],
+                "",
+                Some("0: input token 7 is referred to, but there is none"),
+            ),
+            (&[token(IDENT_REF, 3, 0, 0)], "", None),
+            (&[ident, token(IDENT, 0, 1, 1)], "f", Some("1: text range not in the arena's text")),
+            // Half of a character.
+            (&[token(STRING, 0, 0, 1)], "\u{e9}", Some("0: text range not in the arena's text")),
+            (&[token(PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
+            (&[token(PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
+            (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),
+        ];
+        for &(tokens, text, want) in cases {
+            let got = check(tokens, text.as_bytes(), &named);
+            match want {
+                None => assert_eq!(got, Ok(text)),
+                Some(what) => assert_eq!(
+                    got,
+                    Err(format!("telvane-derive: internal error: output token {}", what))
+                ),
+            }
+        }
+        assert_eq!(
+            check(&[], &[0xff], &named),
+            Err(String::from("telvane-derive: internal error: output text is not UTF-8"))
+        );
     }
 }

@@ -18,7 +18,8 @@ use std::process::Command;
 pub const NAMES: Names = Names {
     compilers: &["cl"],
     archiver: "lib",
-    flags: &["/nologo", "/std:c++17", "/EHsc", "/c"],
+    // No exceptions and no RTTI: the core needs no C++ runtime.
+    flags: &["/nologo", "/std:c++17", "/EHs-c-", "/GR-", "/D_HAS_EXCEPTIONS=0", "/c"],
     include: "/I",
     object: ".obj",
     syntax_only: "/Zs",

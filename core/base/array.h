@@ -1,8 +1,9 @@
 // A growable array of plain items, the core's one list type.
 //
-// Allocation goes through the global operator new, so running out of memory
-// throws std::bad_alloc as the standard containers do, and the C ABI entry
-// turns it into its fixed message.
+// Storage comes from malloc and goes back to free. An operation that may
+// allocate says whether it could: when memory runs out the array keeps the
+// items it held, unchanged, and the caller records the failure
+// (base/failure.h), so running out of memory is a failure like any other.
 #ifndef TELVANE_ARRAY_H
 #define TELVANE_ARRAY_H
 
@@ -10,27 +11,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace telvane {
 
 namespace base_detail {
 
-// Room for `count` items of `size` bytes, from the global operator new;
-// std::bad_alloc when the byte count would not fit in a size_t.
+// Room for `count` items of `size` bytes; null when it is not to be had.
+// No object may span more than PTRDIFF_MAX bytes (pointers into it could
+// not be subtracted), so a larger count is refused before malloc sees it,
+// and so is one whose byte count would wrap.
 inline void *allocate(size_t count, size_t size) {
-    if (count > static_cast<size_t>(-1) / size)
-        throw std::bad_alloc();
-    size_t bytes = count * size;
-    return ::operator new(bytes);
+    if (count > static_cast<size_t>(PTRDIFF_MAX) / size)
+        return nullptr;
+    return std::malloc(count * size);
 }
 
 } // namespace base_detail
 
 // A growable array of plain items: T must be trivially copyable, so growing
 // moves the items with one memcpy and dropping them runs no destructor.
-// Owns its storage; moves but never copies implicitly (copy() is explicit).
+// Owns its storage; moves but never copies.
 template <class T> class Array {
     static_assert(__is_trivially_copyable(T),
                   "Array holds trivially copyable items only");
@@ -45,7 +47,7 @@ public:
     }
     Array &operator=(Array &&other) noexcept {
         if (this != &other) {
-            ::operator delete(data_);
+            std::free(data_);
             data_ = other.data_;
             size_ = other.size_;
             capacity_ = other.capacity_;
@@ -53,7 +55,7 @@ public:
         }
         return *this;
     }
-    ~Array() { ::operator delete(data_); }
+    ~Array() { std::free(data_); }
 
     TELVANE_INLINE size_t size() const { return size_; }
     TELVANE_INLINE bool empty() const { return size_ == 0; }
@@ -81,50 +83,60 @@ public:
         return data_[size_ - 1];
     }
 
-    // Makes room for `n` items in all; never shrinks.
-    void reserve(size_t n) {
-        if (n > capacity_)
-            regrow(n);
+    // Makes room for `n` items in all; never shrinks. False when memory
+    // ran out.
+    [[nodiscard]] bool reserve(size_t n) { return n <= capacity_ || regrow(n); }
+    // False when memory ran out; the item is not added then.
+    [[nodiscard]] TELVANE_INLINE bool push_back(const T &item) {
+        if (size_ == capacity_)
+            return grow_and_push(item);
+        put(size_++, item);
+        return true;
     }
-    TELVANE_INLINE void push_back(const T &item) {
-        if (size_ == capacity_) {
-            // `item` may live in this array: copy it before regrowing.
-            T copy = item;
-            regrow(grown(size_ + 1));
-            new (data_ + size_) T(copy);
-        } else {
-            new (data_ + size_) T(item);
-        }
-        ++size_;
+    // Appends a value-initialised item and returns it, to be filled in
+    // place; null when memory ran out.
+    [[nodiscard]] TELVANE_INLINE T *push_new() {
+        if (size_ == capacity_ && !regrow(grown(size_ + 1)))
+            return nullptr;
+        T *slot = data_ + size_++;
+        *slot = T();
+        return slot;
     }
     void pop_back() {
         TELVANE_CHECK(size_ > 0);
         --size_;
     }
     // Appends `n` items copied from `items`, which must not lie in this
-    // array: growing would free them before they are copied.
-    void append(const T *items, size_t n) {
+    // array: growing would free them before they are copied. False when
+    // memory ran out; nothing is added then.
+    [[nodiscard]] bool append(const T *items, size_t n) {
         if (n == 0)
-            return;
+            return true;
         TELVANE_CHECK(!overlaps(items, n));
-        if (n > capacity_ - size_)
-            regrow(grown(size_ + n));
+        if (n > capacity_ - size_ && !regrow(grown(size_ + n)))
+            return false;
         std::memcpy(static_cast<void *>(data_ + size_), items, n * sizeof(T));
         size_ += n;
+        return true;
     }
     // Grows to `n` value-initialised items, or drops the items past `n`.
-    void resize(size_t n) {
-        reserve(n);
+    // False when memory ran out; the items are as they were then.
+    [[nodiscard]] bool resize(size_t n) {
+        if (!reserve(n))
+            return false;
         for (size_t i = size_; i < n; ++i)
-            new (data_ + i) T();
+            put(i, T());
         size_ = n;
+        return true;
     }
     void clear() { size_ = 0; }
 
-    Array copy() const {
-        Array a;
-        a.append(data_, size_);
-        return a;
+    // Hands the storage to the caller, who releases it with free(); the
+    // array is empty afterwards.
+    T *take_storage() {
+        T *storage = data_;
+        release();
+        return storage;
     }
 
 private:
@@ -133,14 +145,33 @@ private:
         size_t twice = capacity_ < 8 ? 8 : capacity_ * 2;
         return twice > needed ? twice : needed;
     }
+    // push_back() into a full array. Out of line: the rare path, kept out
+    // of every push.
+    TELVANE_NOINLINE bool grow_and_push(const T &item) {
+        // `item` may live in this array: copy it before regrowing.
+        T copy = item;
+        if (!regrow(grown(size_ + 1)))
+            return false;
+        put(size_++, copy);
+        return true;
+    }
     // Out of line: the rare path, kept out of every push.
-    TELVANE_NOINLINE void regrow(size_t n) {
-        T *fresh = static_cast<T *>(base_detail::allocate(n, sizeof(T)));
+    TELVANE_NOINLINE bool regrow(size_t n) {
+        auto *fresh = static_cast<T *>(base_detail::allocate(n, sizeof(T)));
+        if (fresh == nullptr)
+            return false;
         if (size_ > 0)
             std::memcpy(static_cast<void *>(fresh), data_, size_ * sizeof(T));
-        ::operator delete(data_);
+        std::free(data_);
         data_ = fresh;
         capacity_ = n;
+        return true;
+    }
+    // Stores `item` in slot `i` of the storage, which may hold no item yet:
+    // copied as bytes, which makes an item there as trivially copyable
+    // types allow (and compiles to plain stores).
+    TELVANE_INLINE void put(size_t i, const T &item) {
+        std::memcpy(static_cast<void *>(data_ + i), &item, sizeof(T));
     }
     // Whether any of the `n` items at `items` lies in this array's storage.
     bool overlaps(const T *items, size_t n) const {

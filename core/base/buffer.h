@@ -12,6 +12,10 @@ namespace telvane {
 // An owned, growable text: bytes appended in order (a Text appended must
 // not view this buffer itself; Array::append checks it). view() sees it as
 // Text; the view is valid until the next append.
+//
+// Appends chain, so a message is written in one expression; one that runs
+// out of memory is dropped and marks the buffer lost(), which whoever
+// hands the text on checks once.
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -21,14 +25,16 @@ public:
     TELVANE_INLINE const char *data() const { return chars_.data(); }
     TELVANE_INLINE size_t size() const { return chars_.size(); }
     bool empty() const { return chars_.empty(); }
-    void reserve(size_t n) { chars_.reserve(n); }
+    // Whether an append or reserve ran out of memory: the text lacks it.
+    TELVANE_INLINE bool lost() const { return lost_; }
+    void reserve(size_t n) { lost_ |= !chars_.reserve(n); }
 
     TextBuffer &append(Text t) {
-        chars_.append(t.data(), t.size());
+        lost_ |= !chars_.append(t.data(), t.size());
         return *this;
     }
     TextBuffer &append(char c) {
-        chars_.push_back(c);
+        lost_ |= !chars_.push_back(c);
         return *this;
     }
     // The decimal digits of `n`.
@@ -42,10 +48,12 @@ public:
         return append(Text(digits + i, sizeof digits - i));
     }
 
-    TextBuffer copy() const { return TextBuffer(view()); }
+    // Hands the bytes to the caller, who releases them with free().
+    char *take_storage() { return chars_.take_storage(); }
 
 private:
     Array<char> chars_;
+    bool lost_ = false;
 };
 
 } // namespace telvane

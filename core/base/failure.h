@@ -1,44 +1,67 @@
-// The core's one failure mechanism: an expansion that meets bad input throws
-// a Failure carrying the message; only the C ABI entry catches it.
+// The core's one failure mechanism. An expansion that meets bad input, or
+// runs out of memory, records its failure here and returns; each caller
+// sees it and returns in turn, up to the C ABI entry, the only place that
+// reports it. The first failure recorded wins: one recorded after it, as
+// a caller that goes on would meet, is dropped, and so is its message.
 #ifndef TELVANE_FAILURE_H
 #define TELVANE_FAILURE_H
 
 #include "base/buffer.h"
 
+#include <cstdint>
+
 namespace telvane {
 
-struct Failure {
-    enum class Kind { Expansion, Malformed };
+class Failure {
+public:
+    enum class Kind : uint8_t { None, Expansion, Malformed, OutOfMemory };
 
-    Failure(Kind k, TextBuffer &&m)
-        : kind(k), message(static_cast<TextBuffer &&>(m)) {}
-    // A thrown type must be copyable; the core itself only moves it.
-    Failure(const Failure &other)
-        : kind(other.kind), message(other.message.copy()) {}
-    Failure(Failure &&) = default;
+    Failure() = default;
+    Failure(const Failure &) = delete;
     Failure &operator=(const Failure &) = delete;
-    Failure &operator=(Failure &&) = delete;
-    ~Failure() = default;
 
-    Kind kind;
-    TextBuffer message;
+    Kind kind() const { return kind_; }
+    TELVANE_INLINE bool failed() const { return kind_ != Kind::None; }
+    // The message; empty when none was recorded or memory ran out.
+    Text message() const { return message_.view(); }
+
+    // A fixed message of an expander (a wrong shape or attribute).
+    void fail(TextBuffer &&message) {
+        record(Kind::Expansion, static_cast<TextBuffer &&>(message));
+    }
+    void fail(Text message) { fail(TextBuffer(message)); }
+
+    // A token buffer that is not a well-formed token tree.
+    void fail_malformed(TextBuffer &&message) {
+        record(Kind::Malformed, static_cast<TextBuffer &&>(message));
+    }
+    void fail_malformed(Text message) { fail_malformed(TextBuffer(message)); }
+
+    void out_of_memory() {
+        if (!failed())
+            kind_ = Kind::OutOfMemory;
+    }
+
+    // Hands the message's bytes to the caller, who releases them with free().
+    char *take_message() { return message_.take_storage(); }
+
+private:
+    // A message that ran out of memory while it was written is running out
+    // of memory.
+    void record(Kind kind, TextBuffer &&message) {
+        if (failed())
+            return;
+        if (message.lost()) {
+            kind_ = Kind::OutOfMemory;
+            return;
+        }
+        kind_ = kind;
+        message_ = static_cast<TextBuffer &&>(message);
+    }
+
+    Kind kind_ = Kind::None;
+    TextBuffer message_;
 };
-
-// A fixed message of an expander (a wrong shape or attribute).
-[[noreturn]] inline void fail(TextBuffer &&message) {
-    throw Failure(Failure::Kind::Expansion,
-                  static_cast<TextBuffer &&>(message));
-}
-[[noreturn]] inline void fail(Text message) { fail(TextBuffer(message)); }
-
-// A token buffer that is not a well-formed token tree.
-[[noreturn]] inline void fail_malformed(TextBuffer &&message) {
-    throw Failure(Failure::Kind::Malformed,
-                  static_cast<TextBuffer &&>(message));
-}
-[[noreturn]] inline void fail_malformed(Text message) {
-    fail_malformed(TextBuffer(message));
-}
 
 } // namespace telvane
 

@@ -34,33 +34,48 @@ struct LabelField {
 };
 
 // The mode the field's first `telvane` attribute asks for; fails on any
-// argument but `flatten`.
-FieldMode field_mode(const Input &in, const TypeDecl &decl,
+// argument but `flatten` (the mode returned is not to be used then).
+FieldMode field_mode(const Input &in, const TypeDecl &decl, Failure &failure,
                      const FieldDecl &f) {
     for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
-        if (!attr_path_is(in, attr, "telvane"))
+        if (!attr_path_is(in, failure, attr, "telvane"))
             continue;
-        Text arg = in.text(attr_single_ident(in, attr, "#[telvane(flatten)]"));
+        TokenIndex ident =
+            attr_single_ident(in, failure, attr, "#[telvane(flatten)]");
+        if (ident == kNoToken)
+            return FieldMode::Plain;
+        Text arg = in.text(ident);
         if (arg == "flatten")
             return FieldMode::Flatten;
         TextBuffer m;
         m.append("Provided attribute '")
             .append(arg)
             .append("', but only 'flatten' is supported");
-        fail(static_cast<TextBuffer &&>(m));
+        failure.fail(static_cast<TextBuffer &&>(m));
+        return FieldMode::Plain;
     }
     return FieldMode::Plain;
 }
 
-// Every field's mode, in declaration order: the first field that fails
-// ends the expansion, before any token is written.
-Array<LabelField> label_fields(const Input &in, const TypeDecl &decl) {
-    Array<LabelField> fields;
-    fields.reserve(decl.fields.size());
-    for (const FieldDecl &f : decl.fields)
-        fields.push_back(
-            {f.name, field_mode(in, decl, f), label_key_name(in.text(f.name))});
-    return fields;
+// Every field's mode, in declaration order, into `fields`: the first
+// field that fails ends the expansion, before any token is written.
+bool label_fields(const Input &in, const TypeDecl &decl, Failure &failure,
+                  Array<LabelField> &fields) {
+    if (!fields.reserve(decl.fields.size())) {
+        failure.out_of_memory();
+        return false;
+    }
+    for (const FieldDecl &f : decl.fields) {
+        FieldMode mode = field_mode(in, decl, failure, f);
+        if (failure.failed())
+            return false;
+        if (!fields.push_back(
+                {f.name, mode, label_key_name(in.text(f.name))})) {
+            failure.out_of_memory();
+            return false;
+        }
+    }
+    return true;
 }
 
 // `#receiver.#method()?;`, or without `?` when `try_` is false.
@@ -149,18 +164,22 @@ void use_encoding(TokenBuilder &out, Text name) {
 
 } // namespace
 
-void expand_label_set(const Input &in, const TypeDecl &decl,
+void expand_label_set(const Input &in, const TypeDecl &decl, Failure &failure,
                       TokenBuilder &out) {
     if (decl.kind == BodyKind::Enum)
-        fail("Can not derive Encode for enum.");
+        return failure.fail("Can not derive Encode for enum.");
     if (decl.kind == BodyKind::Union)
-        fail("Can not derive Encode for union.");
+        return failure.fail("Can not derive Encode for union.");
     if (decl.shape == FieldShape::Unnamed)
-        fail("Can not derive Encode for struct with unnamed fields.");
+        return failure.fail(
+            "Can not derive Encode for struct with unnamed fields.");
     if (decl.shape == FieldShape::Unit)
-        fail("Can not derive Encode for struct with unit field.");
+        return failure.fail(
+            "Can not derive Encode for struct with unit field.");
 
-    Array<LabelField> fields = label_fields(in, decl);
+    Array<LabelField> fields;
+    if (!label_fields(in, decl, failure, fields))
+        return;
 
     // Reserved once, exactly.
     size_t tokens = kLabelSetTokens;
@@ -175,6 +194,8 @@ void expand_label_set(const Input &in, const TypeDecl &decl,
         }
     }
     out.reserve(tokens, text);
+    if (failure.failed())
+        return;
 
     impl_header(out, "EncodeLabelSet", decl.name);
     out.open(TELVANE_BRACE);

@@ -44,7 +44,10 @@ constexpr size_t kPlainFieldText = 263;
 constexpr size_t kFlattenFieldTokens = 14;
 constexpr size_t kFlattenFieldText = 31;
 
-void expand_label_set(const Input &in, const TypeDecl &decl, TokenBuilder &out);
+// Writes the expansion to `out`; a failure goes to `failure`, and the
+// output is not to be used then.
+void expand_label_set(const Input &in, const TypeDecl &decl, Failure &failure,
+                      TokenBuilder &out);
 
 } // namespace telvane
 

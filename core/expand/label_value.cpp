@@ -5,16 +5,18 @@
 
 namespace telvane {
 
-void expand_label_value(const Input &, const TypeDecl &decl,
+void expand_label_value(const Input &, const TypeDecl &decl, Failure &failure,
                         TokenBuilder &out) {
     if (decl.kind == BodyKind::Struct)
-        fail("Can not derive EncodeLabel for struct.");
+        return failure.fail("Can not derive EncodeLabel for struct.");
     if (decl.kind == BodyKind::Union)
-        fail("Can not derive Encode for union.");
+        return failure.fail("Can not derive Encode for union.");
 
     // Reserved once, exactly.
     out.reserve(kLabelValueTokens + kArmTokens * decl.variants.size(),
                 kLabelValueText + kArmText * decl.variants.size());
+    if (failure.failed())
+        return;
 
     impl_header(out, "EncodeLabelValue", decl.name);
     out.open(TELVANE_BRACE);

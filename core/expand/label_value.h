@@ -18,7 +18,9 @@ constexpr size_t kLabelValueText = 157;
 constexpr size_t kArmTokens = 18;
 constexpr size_t kArmText = 25;
 
-void expand_label_value(const Input &in, const TypeDecl &decl,
+// Writes the expansion to `out`; a failure goes to `failure`, and the
+// output is not to be used then.
+void expand_label_value(const Input &in, const TypeDecl &decl, Failure &failure,
                         TokenBuilder &out);
 
 } // namespace telvane

@@ -5,43 +5,45 @@
 namespace telvane {
 
 void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
-    tokens_.reserve(tokens);
     text_.reserve(text_bytes);
+    if (!tokens_.reserve(tokens) || text_.lost())
+        failure_.out_of_memory();
 }
 
 uint32_t TokenBuilder::add_text(Text s) {
     // Offsets are 32-bit on the ABI. An expansion that outgrows them fails
     // as running out of memory does: the input buffer was well formed.
-    if (s.size() >= UINT32_MAX - text_.size())
-        fail("telvane-derive: output too large");
+    if (s.size() >= UINT32_MAX - text_.size()) {
+        failure_.fail("telvane-derive: output too large");
+        return 0;
+    }
     auto offset = static_cast<uint32_t>(text_.size());
-    text_.append(s);
+    if (text_.append(s).lost())
+        failure_.out_of_memory();
     return offset;
 }
 
 void TokenBuilder::add_with_text(uint8_t kind, Text s) {
-    telvane_token t{};
+    uint32_t offset = add_text(s);
+    telvane_token &t = add();
     t.kind = kind;
-    t.text_offset = add_text(s);
+    t.text_offset = offset;
     t.text_len = static_cast<uint32_t>(s.size());
-    tokens_.push_back(t);
 }
 
 void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
 
 void TokenBuilder::ident_ref(TokenIndex input_index) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_IDENT_REF;
     t.value = input_index.value;
-    tokens_.push_back(t);
 }
 
 void TokenBuilder::punct_spaced(char c, uint8_t spacing) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_PUNCT;
     t.spacing = spacing;
     t.value = static_cast<unsigned char>(c);
-    tokens_.push_back(t);
 }
 
 void TokenBuilder::op(const char (&two)[3]) {
@@ -52,20 +54,18 @@ void TokenBuilder::op(const char (&two)[3]) {
 void TokenBuilder::string(Text value) { add_with_text(TELVANE_STRING, value); }
 
 void TokenBuilder::open(telvane_delimiter delimiter) {
-    telvane_token t{};
+    telvane_token &t = add();
     t.kind = TELVANE_OPEN;
     t.delimiter = static_cast<uint8_t>(delimiter);
-    tokens_.push_back(t);
-    open_.push_back(delimiter);
+    TELVANE_CHECK(depth_ < kMaxDepth);
+    open_[depth_++] = delimiter;
 }
 
 void TokenBuilder::close() {
-    TELVANE_CHECK(!open_.empty());
-    telvane_token t{};
+    TELVANE_CHECK(depth_ > 0);
+    telvane_token &t = add();
     t.kind = TELVANE_CLOSE;
-    t.delimiter = static_cast<uint8_t>(open_.back());
-    open_.pop_back();
-    tokens_.push_back(t);
+    t.delimiter = static_cast<uint8_t>(open_[--depth_]);
 }
 
 void TokenBuilder::path(Text a, Text b) {

@@ -3,10 +3,15 @@
 // the call-site span on the host side; identifiers taken from the
 // declaration are appended as references so the host re-emits the very same
 // identifier (span and rawness kept).
+//
+// An output that runs out of memory, or outgrows the ABI's 32-bit offsets,
+// records that in the expansion's Failure; the appends after it are still
+// safe, and their output is never handed out.
 #ifndef TELVANE_TOKENS_H
 #define TELVANE_TOKENS_H
 
 #include "base/buffer.h"
+#include "base/failure.h"
 #include "parse/token_index.h"
 #include "telvane.h"
 
@@ -16,6 +21,8 @@ namespace telvane {
 
 class TokenBuilder {
 public:
+    explicit TokenBuilder(Failure &failure) : failure_(failure) {}
+
     // Reserves room for about `tokens` tokens and `text_bytes` of text.
     void reserve(size_t tokens, size_t text_bytes);
 
@@ -41,19 +48,34 @@ public:
 
     const Array<telvane_token> &tokens() const { return tokens_; }
     const TextBuffer &text() const { return text_; }
-    Array<telvane_token> &&take_tokens() {
-        return static_cast<Array<telvane_token> &&>(tokens_);
-    }
-    TextBuffer &&take_text() { return static_cast<TextBuffer &&>(text_); }
+    // Hand the storage to the caller, who releases it with free().
+    telvane_token *take_tokens() { return tokens_.take_storage(); }
+    char *take_text() { return text_.take_storage(); }
 
 private:
+    // A new token, zeroed, to be filled in place (a token built aside and
+    // copied in costs a stall on every append); a spare one when memory
+    // ran out, as the output is not handed out then.
+    TELVANE_INLINE telvane_token &add() {
+        if (telvane_token *t = tokens_.push_new())
+            return *t;
+        failure_.out_of_memory();
+        spare_ = telvane_token{};
+        return spare_;
+    }
     void punct_spaced(char c, uint8_t spacing);
     uint32_t add_text(Text s);
     void add_with_text(uint8_t kind, Text s);
 
+    // The expanders' own code decides how deep groups nest, no input does.
+    static constexpr uint8_t kMaxDepth = 16;
+
+    Failure &failure_;
     Array<telvane_token> tokens_;
     TextBuffer text_;
-    Array<telvane_delimiter> open_; // the groups still open
+    telvane_delimiter open_[kMaxDepth] = {}; // the groups still open
+    telvane_token spare_{};
+    uint8_t depth_ = 0;
 };
 
 } // namespace telvane

@@ -8,8 +8,17 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+/* Neither function throws; C++ callers may rely on it. */
+#define TELVANE_NOEXCEPT noexcept
 extern "C" {
+#else
+#define TELVANE_NOEXCEPT
 #endif
+
+/* The version of this ABI. A caller passes the version it was built
+ * against to telvane_expand, which refuses any other: a change to a layout
+ * below, or to what a field means (`reserved`'s, say), takes a new one. */
+enum { TELVANE_ABI_VERSION = 1 };
 
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
@@ -39,11 +48,12 @@ typedef struct telvane_token {
     uint8_t kind;
     uint8_t spacing;      /* PUNCT only */
     uint8_t delimiter;    /* OPEN and CLOSE only */
-    uint8_t reserved;     /* zero */
+    uint8_t reserved;     /* zero; the core refuses other values */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
                            * input IDENT: free for the host (the core ignores it);
                            * IDENT_REF: the input token index */
-    uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena */
+    uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena;
+                           * zero, as text_len is, on the other kinds */
     uint32_t text_len;
 } telvane_token;
 
@@ -73,14 +83,16 @@ typedef struct telvane_result {
 } telvane_result;
 
 /* Expands one declaration. Always fills *result (when result is not NULL)
- * and returns its status. The input is only read, and only during the call.
- * Never throws; safe to call from many threads at once. */
-int telvane_expand(int derive, const telvane_tokens *input,
-                   telvane_result *result);
+ * and returns its status; an abi_version other than TELVANE_ABI_VERSION is
+ * MALFORMED. The input is only read, and only during the call. Never
+ * throws; safe to call from many threads at once. */
+int telvane_expand(uint32_t abi_version, int derive,
+                   const telvane_tokens *input,
+                   telvane_result *result) TELVANE_NOEXCEPT;
 
 /* Releases what telvane_expand handed out and empties *result. Calling it
  * twice, or on a zeroed result, is harmless. */
-void telvane_result_free(telvane_result *result);
+void telvane_result_free(telvane_result *result) TELVANE_NOEXCEPT;
 
 #ifdef __cplusplus
 }

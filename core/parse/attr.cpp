@@ -27,30 +27,33 @@ void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
     }
 }
 
-// Fails naming the form `allowed` that the attribute takes and, as
-// `found`, the attribute as written where it went wrong.
-[[noreturn]] void fail_with(Text allowed, const TextBuffer &found) {
+// Records the failure that names the form `allowed` the attribute takes
+// and, as `found`, the attribute as written where it went wrong.
+TokenIndex fail_with(Failure &failure, Text allowed, const TextBuffer &found) {
     TextBuffer expected;
     expected.append('`').append(allowed).append('`');
-    parsing::fail_parse(expected.view(), found.view());
+    if (expected.lost())
+        failure.out_of_memory();
+    parsing::fail_parse(failure, expected.view(), found);
+    return kNoToken;
 }
 
 // An attribute without an argument list: `#[a]` or `#[a = ..]`.
-[[noreturn]] void fail_without_list(const Input &in, const AttrDecl &attr,
-                                    Text allowed) {
+TokenIndex fail_without_list(const Input &in, Failure &failure,
+                             const AttrDecl &attr, Text allowed) {
     TextBuffer found;
     append_opening(found, in, attr);
     found.append(attr.args == AttrArgs::NameValue
                      ? Text(" = ..]`")
                      : Text("]` without arguments"));
-    fail_with(allowed, found);
+    return fail_with(failure, allowed, found);
 }
 
 // An argument list that is not one identifier: `at` where it goes wrong,
 // after the identifier `ident` when the list starts with one.
-[[noreturn]] void fail_in_list(const Input &in, const AttrDecl &attr,
-                               const parsing::Cursor &at, TokenIndex ident,
-                               Text allowed) {
+TokenIndex fail_in_list(const Input &in, Failure &failure,
+                        const AttrDecl &attr, const parsing::Cursor &at,
+                        TokenIndex ident, Text allowed) {
     TextBuffer found;
     if (at.at_end() && ident == kNoToken) {
         append_opening(found, in, attr);
@@ -67,15 +70,16 @@ void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
         append_group(found, in, attr, "..");
         found.append("]`");
     }
-    fail_with(allowed, found);
+    return fail_with(failure, allowed, found);
 }
 
 } // namespace
 
-bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
+bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
+                  Text word) {
     if (attr.leading_colons || attr.segments != 1)
         return false;
-    parsing::Cursor c(in, attr.path.begin, attr.path.end);
+    parsing::Cursor c(in, failure, attr.path.begin, attr.path.end);
     Text text = in.text(c.peek());
     // `r#telvane` names the same attribute as `telvane`.
     if (text.size() > 2 && text.starts_with("r#"))
@@ -83,17 +87,17 @@ bool attr_path_is(const Input &in, const AttrDecl &attr, Text word) {
     return text == word;
 }
 
-TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr,
-                             Text allowed) {
+TokenIndex attr_single_ident(const Input &in, Failure &failure,
+                             const AttrDecl &attr, Text allowed) {
     if (attr.args != AttrArgs::Delimited)
-        fail_without_list(in, attr, allowed);
-    parsing::Cursor c(in, attr.group + 1, in.partner(attr.group));
+        return fail_without_list(in, failure, attr, allowed);
+    parsing::Cursor c(in, failure, attr.group + 1, in.partner(attr.group));
     TokenIndex ident = c.peek();
     if (!c.ident() || is_keyword(in.text(ident)))
-        fail_in_list(in, attr, c, kNoToken, allowed);
+        return fail_in_list(in, failure, attr, c, kNoToken, allowed);
     c.bump();
     if (!c.at_end())
-        fail_in_list(in, attr, c, ident, allowed);
+        return fail_in_list(in, failure, attr, c, ident, allowed);
     return ident;
 }
 

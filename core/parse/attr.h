@@ -3,6 +3,7 @@
 #ifndef TELVANE_ATTR_H
 #define TELVANE_ATTR_H
 
+#include "base/failure.h"
 #include "parse/decl.h"
 #include "parse/input.h"
 
@@ -12,14 +13,16 @@ namespace telvane {
 
 // True when the attribute's path is exactly the single identifier `word`:
 // no leading `::`, one segment.
-bool attr_path_is(const Input &in, const AttrDecl &attr, Text word);
+bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
+                  Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
-// keyword); returns its token index. Fails otherwise with the parse-failure
+// keyword); returns its token index. Otherwise records the parse-failure
 // message, which names the attribute as written, what stands where it went
-// wrong, and `allowed`, the form the caller takes (`#[a(b)]`).
-TokenIndex attr_single_ident(const Input &in, const AttrDecl &attr,
-                             Text allowed);
+// wrong, and `allowed`, the form the caller takes (`#[a(b)]`), and returns
+// kNoToken.
+TokenIndex attr_single_ident(const Input &in, Failure &failure,
+                             const AttrDecl &attr, Text allowed);
 
 } // namespace telvane
 

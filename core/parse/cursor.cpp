@@ -67,15 +67,22 @@ Text clip(Text s) {
     return s.first(n);
 }
 
-void fail_parse(Text expected, Text found) {
+bool fail_parse(Failure &failure, Text expected, const TextBuffer &found) {
+    // The text found goes into the message: when it was lost, so is the
+    // message.
+    if (found.lost()) {
+        failure.out_of_memory();
+        return false;
+    }
     TextBuffer m;
     m.append("called `Result::unwrap()` on an `Err` value: "
              "ParseError { expected: \"");
     append_debug_escaped(m, expected);
     m.append("\", found: \"");
-    append_debug_escaped(m, found);
+    append_debug_escaped(m, found.view());
     m.append("\" }");
-    fail(static_cast<TextBuffer &&>(m));
+    failure.fail(static_cast<TextBuffer &&>(m));
+    return false;
 }
 
 void Cursor::settle() {
@@ -111,10 +118,10 @@ TokenIndex Cursor::fragment() const {
     return kNoToken;
 }
 
-void Cursor::expected(Text what) const {
+bool Cursor::expected(Text what) const {
     TextBuffer f;
     found(f);
-    fail_parse(what, f.view());
+    return fail_parse(failure_, what, f);
 }
 
 bool Lookahead::check(telvane_delimiter d) {
@@ -140,7 +147,7 @@ void Lookahead::note(Alternative a) {
 }
 
 // `a`, `a or b`, `a, b or c`.
-void Lookahead::expected() const {
+bool Lookahead::expected() const {
     TELVANE_CHECK(at_ == peek() && count_ > 0);
     TextBuffer what;
     for (uint8_t i = 0; i < count_; ++i) {
@@ -158,7 +165,9 @@ void Lookahead::expected() const {
             what.append(a.text);
         what.append('`');
     }
-    Cursor::expected(what.view());
+    if (what.lost())
+        return out_of_memory();
+    return Cursor::expected(what.view());
 }
 
 void Cursor::found(TextBuffer &out) const {

@@ -1,10 +1,11 @@
 // The parser's cursor: a position in one token range that looks at the
-// token there, steps over it, and fails with the parse-failure message.
-// The parser and the attribute operations read the input through it.
+// token there, steps over it, and records the parse-failure message. The
+// parser and the attribute operations read the input through it.
 #ifndef TELVANE_CURSOR_H
 #define TELVANE_CURSOR_H
 
 #include "base/buffer.h"
+#include "base/failure.h"
 #include "parse/input.h"
 #include "parse/keywords.h"
 
@@ -12,9 +13,10 @@
 
 namespace telvane::parsing {
 
-// Fails with the parse-failure message: what was expected, and what was
-// found instead, each as a message names it.
-[[noreturn]] void fail_parse(Text expected, Text found);
+// Records the parse-failure message: what was expected, and what was found
+// instead, each as a message names it. Returns false, for the caller to
+// return in turn.
+bool fail_parse(Failure &failure, Text expected, const TextBuffer &found);
 
 // A text cut to the length a message shows.
 Text clip(Text s);
@@ -23,6 +25,9 @@ Text clip(Text s);
 // Invisible groups are transparent: every move ends past their delimiters,
 // so the queries see the tokens inside. The expression walker alone steps
 // over a whole one where an operand starts (fragment()).
+//
+// A failure goes to the expansion's Failure: the expect_ operations return
+// false when they record one, and whoever sees that returns at once.
 class Cursor {
 public:
     // A saved position, to go back to.
@@ -31,9 +36,18 @@ public:
         TokenIndex raw;
     };
 
-    Cursor(const Input &in, TokenIndex pos, TokenIndex end)
-        : in_(in), end_(end), pos_(pos), raw_(pos) {
+    Cursor(const Input &in, Failure &failure, TokenIndex pos, TokenIndex end)
+        : in_(in), failure_(failure), end_(end), pos_(pos), raw_(pos) {
         settle();
+    }
+
+    Failure &failure() const { return failure_; }
+    // Whether the expansion has failed: then nothing reads on.
+    TELVANE_INLINE bool failed() const { return failure_.failed(); }
+    // Records running out of memory; returns false.
+    bool out_of_memory() const {
+        failure_.out_of_memory();
+        return false;
     }
 
     // The token the cursor is at; `end` when at the end.
@@ -108,50 +122,50 @@ public:
         return {begin, raw_ > begin ? raw_ : begin};
     }
 
-    // Fails with the parse-failure message: what was expected, and what
-    // the cursor is at.
-    [[noreturn]] void expected(Text what) const;
+    // Records the parse-failure message: what was expected, and what the
+    // cursor is at. Returns false, for the callers that pass that on.
+    bool expected(Text what) const;
 
-    void expect_punct(char c, Text what) {
+    bool expect_punct(char c, Text what) {
         if (!punct(c))
-            expected(what);
+            return expected(what);
         bump();
+        return true;
     }
 
-    // A non-keyword identifier; returns its index.
-    TokenIndex expect_ident(Text what) {
-        TokenIndex t = pos_;
+    // A non-keyword identifier; its index goes to `t`.
+    bool expect_ident(Text what, TokenIndex &t) {
+        t = pos_;
         if (!ident() || is_keyword(in_.text(t)))
-            expected(what);
+            return expected(what);
         bump();
-        return t;
+        return true;
     }
 
-    // An identifier that is_name() takes; returns its index.
-    TokenIndex expect_name(Text what) {
-        TokenIndex t = pos_;
+    // An identifier that is_name() takes; its index goes to `t`.
+    bool expect_name(Text what, TokenIndex &t) {
+        t = pos_;
         if (!ident() || !is_name(in_.text(t)))
-            expected(what);
+            return expected(what);
         bump();
-        return t;
+        return true;
     }
 
-    void expect_lifetime() {
+    bool expect_lifetime() {
         if (!lifetime())
-            expected("lifetime");
+            return expected("lifetime");
         bump(2);
+        return true;
     }
 
-    void expect_end(Text what) const {
-        if (!at_end())
-            expected(what);
-    }
+    bool expect_end(Text what) const { return at_end() || expected(what); }
 
     // Appends how the token at the cursor reads in a message.
     void found(TextBuffer &out) const;
 
 protected:
     const Input &in_;
+    Failure &failure_;
     const TokenIndex end_;
 
 private:
@@ -197,20 +211,21 @@ public:
     // "type name", "end of input".
     void check_what(Text what) { note({what, 0, true}); }
 
-    // Fails naming the alternatives probed here.
-    [[noreturn]] void expected() const;
+    // Records the failure naming the alternatives probed here; returns
+    // false.
+    bool expected() const;
 
-    void expect(char c) {
+    bool expect(char c) {
         if (!check(c))
-            expected();
+            return expected();
         bump();
+        return true;
     }
     // Fails unless the cursor is at its end, which `what` names, among
     // the alternatives probed there.
-    void expect_end(Text what) {
+    bool expect_end(Text what) {
         check_what(what);
-        if (!at_end())
-            expected();
+        return at_end() || expected();
     }
 
 private:

@@ -123,8 +123,8 @@ public:
 
     TokenRange walk() {
         TokenIndex begin = peek();
-        open_.push(ExprFrame::Plain);
-        for (ExprState s = ExprState::Operand; s != ExprState::Done;)
+        ExprState s = push(ExprFrame::Plain);
+        while (s != ExprState::Done)
             s = step(s);
         return since(begin);
     }
@@ -176,16 +176,32 @@ private:
     }
     bool closure_or_block_follows(TokenIndex i) const;
     bool let_equals() const;
-    void closure_head();
-    void pattern(PatternEnd end);
-    void type(TypeContext context) { walk_type(*this, context); }
+    bool closure_head();
+    bool pattern(PatternEnd end);
+    bool type(TypeContext context) {
+        walk_type(*this, context);
+        return !failed();
+    }
+    // Opens `f`; an operand follows, unless memory ran out.
+    ExprState push(ExprFrame f) {
+        if (open_.push(f))
+            return ExprState::Operand;
+        out_of_memory();
+        return ExprState::Done;
+    }
+    // Records the parse failure; the walk ends.
+    ExprState fail(Text what) {
+        expected(what);
+        return ExprState::Done;
+        return ExprState::Done;
+    }
 
     WalkStack<ExprFrame> open_;
 };
 
 ExprState ExprWalker::operand() {
     if (at_end())
-        expected("expression");
+        return fail("expression");
     // A macro fragment (`$e`) is a whole operand: the compiler parsed it,
     // so no restriction applies inside it, and no struct literal's fields
     // follow it.
@@ -209,10 +225,9 @@ ExprState ExprWalker::operand() {
 // parameters, a label, an attribute, or a path's start.
 ExprState ExprWalker::prefix(char c) {
     TokenIndex t = peek();
-    if (c == '<') { // `<T as Trait>::CONST`
-        type(TypeContext::Expression);
-        return ExprState::AfterPath;
-    }
+    if (c == '<') // `<T as Trait>::CONST`
+        return type(TypeContext::Expression) ? ExprState::AfterPath
+                                             : ExprState::Done;
     if (op(':', ':')) {
         consume_op(':', ':');
         return ExprState::Operand;
@@ -242,16 +257,15 @@ ExprState ExprWalker::prefix(char c) {
         skip_group();
         return ExprState::Operand;
     }
-    if (c == '|') {
-        closure_head();
-        return ExprState::Operand;
-    }
+    if (c == '|')
+        return closure_head() ? ExprState::Operand : ExprState::Done;
     if (c == '\'' && in_.is_ident(t + 1) && in_.is_punct(t + 2, ':')) {
-        expect_lifetime(); // a label
+        if (!expect_lifetime()) // a label
+            return ExprState::Done;
         consume(':');
         return ExprState::Operand;
     }
-    expected("expression");
+    return fail("expression");
 }
 
 // A word where an operand begins: one of the operand words, by its group,
@@ -289,24 +303,22 @@ ExprState ExprWalker::keyword_or_path(Text w) {
 // `if`, `while` or `match`: the head that follows ends at its body's `{`.
 // `for PAT in` and `let PAT =`: the expression after them is the operand.
 ExprState ExprWalker::head_word(OperandWord word, Text w) {
-    if (word == OperandWord::For && in_.is_punct(peek() + 1, '<')) {
-        type(TypeContext::Binder); // `for<'a> |x: &'a u8| x`
-        return ExprState::Operand;
-    }
+    if (word == OperandWord::For && in_.is_punct(peek() + 1, '<'))
+        // `for<'a> |x: &'a u8| x`
+        return type(TypeContext::Binder) ? ExprState::Operand : ExprState::Done;
     if (word == OperandWord::Let && !let_allowed())
-        expected("expression");
+        return fail("expression");
     consume(w);
     switch (word) {
-    case OperandWord::If: open_.push(ExprFrame::If); break;
-    case OperandWord::Match: open_.push(ExprFrame::Match); break;
-    case OperandWord::While: open_.push(ExprFrame::While); break;
+    case OperandWord::If: return push(ExprFrame::If);
+    case OperandWord::Match: return push(ExprFrame::Match);
+    case OperandWord::While: return push(ExprFrame::While);
     case OperandWord::For:
-        pattern(PatternEnd::For);
-        open_.push(ExprFrame::For);
-        break;
-    default: pattern(PatternEnd::Let); // `let`: the scrutinee follows
+        return pattern(PatternEnd::For) ? push(ExprFrame::For)
+                                        : ExprState::Done;
+    default: // `let`: the scrutinee follows
+        return pattern(PatternEnd::Let) ? ExprState::Operand : ExprState::Done;
     }
-    return ExprState::Operand;
 }
 
 // Blocks: the block is the operand that follows. `try { }`, `gen { }` and
@@ -317,7 +329,7 @@ ExprState ExprWalker::block_word(OperandWord word, Text w) {
     if (word == OperandWord::Loop || word == OperandWord::Unsafe) {
         consume(w);
         if (!group(TELVANE_BRACE))
-            expected("`{`");
+            return fail("`{`");
         return ExprState::Operand;
     }
     if (!in_.is_open(t + 1, TELVANE_BRACE) &&
@@ -341,7 +353,7 @@ ExprState ExprWalker::modifier_word(Text w) {
 ExprState ExprWalker::jump_word(OperandWord word, Text w) {
     if (word == OperandWord::Do) {
         if (!in_.is_ident(peek() + 1, "yeet"))
-            expected("expression");
+            return fail("expression");
         consume(w);
         consume("yeet");
         return jump_operand(false);
@@ -364,17 +376,17 @@ ExprState ExprWalker::builtin_word(Text w) {
     consume(w);
     consume('#');
     if (!ident("offset_of") && !ident("type_ascribe"))
-        expected("`offset_of` or `type_ascribe`");
+        return fail("`offset_of` or `type_ascribe`");
     bump();
     if (!group(TELVANE_PAREN))
-        expected("`(`");
+        return fail("`(`");
     skip_group();
     return ExprState::AfterOperand;
 }
 
 ExprState ExprWalker::path() {
     if (!segment())
-        expected("expression");
+        return fail("expression");
     bump();
     return ExprState::AfterPath;
 }
@@ -386,7 +398,7 @@ ExprState ExprWalker::jump_operand(bool is_break) {
     if (!can_begin_operand() || (is_break && body_follows()))
         return ExprState::AfterOperand;
     if (restricted())
-        open_.push(ExprFrame::Plain);
+        return push(ExprFrame::Plain);
     return ExprState::Operand;
 }
 
@@ -414,8 +426,8 @@ ExprState ExprWalker::after_operand() {
         if (in_.text(t) != "as")
             return end();
         consume("as");
-        type(TypeContext::Single);
-        return ExprState::AfterOperand;
+        return type(TypeContext::Single) ? ExprState::AfterOperand
+                                         : ExprState::Done;
     default: return end();
     }
 }
@@ -426,12 +438,13 @@ ExprState ExprWalker::after_punct(char c) {
     if (op(':', ':')) {
         consume_op(':', ':');
         if (punct('<')) { // turbofish
-            type(TypeContext::Expression);
+            if (!type(TypeContext::Expression))
+                return ExprState::Done;
         } else if (group(TELVANE_PAREN)) {
             skip_group(); // `Fn::()`, refused after parsing
         } else {
             if (!segment())
-                expected("path segment");
+                return fail("path segment");
             bump();
         }
         return ExprState::AfterPath;
@@ -444,7 +457,7 @@ ExprState ExprWalker::after_punct(char c) {
             return ExprState::AfterOperand;
         }
         if (!ident() && !literal())
-            expected("field or method name");
+            return fail("field or method name");
         bump();
         return ExprState::AfterOperand;
     }
@@ -455,7 +468,7 @@ ExprState ExprWalker::after_punct(char c) {
     if (c == '!' && !op('!', '=')) { // a macro call
         consume('!');
         if (!any_group())
-            expected("`(`, `[` or `{`");
+            return fail("`(`, `[` or `{`");
         skip_group();
         return ExprState::AfterOperand;
     }
@@ -474,7 +487,7 @@ ExprState ExprWalker::body() {
             return ExprState::Operand;
         }
         if (!group(TELVANE_BRACE))
-            expected("`if` or `{`");
+            return fail("`if` or `{`");
         skip_group();
     }
     open_.pop();
@@ -485,7 +498,7 @@ ExprState ExprWalker::body() {
 // body; the value, or a jump's operand, is whole.
 ExprState ExprWalker::end() {
     if (restricted())
-        expected("`{`");
+        return fail("`{`");
     open_.pop();
     return open_.empty() ? ExprState::Done : ExprState::AfterOperand;
 }
@@ -550,14 +563,14 @@ bool ExprWalker::let_equals() const {
 // A closure's parameters and return type: what is left is its body,
 // the operand that follows, so closures nest without recursion. With
 // a return type the body is a block.
-void ExprWalker::closure_head() {
+bool ExprWalker::closure_head() {
     if (op('|', '|')) {
         consume_op('|', '|');
     } else {
         consume('|');
         while (!punct('|')) {
             if (at_end())
-                expected("`|`");
+                return expected("`|`");
             if (any_group())
                 skip_group();
             else
@@ -567,32 +580,37 @@ void ExprWalker::closure_head() {
     }
     if (op('-', '>')) {
         consume_op('-', '>');
-        type(TypeContext::Bounds);
+        if (!type(TypeContext::Bounds))
+            return false;
         if (!group(TELVANE_BRACE))
-            expected("`{`");
+            return expected("`{`");
     }
+    return true;
 }
 
 // Steps over a pattern and the `=` of `let` or the `in` of `for` after
 // it, which stand in a pattern only inside groups. A path in it may take
 // generic arguments (`S::<T> { a }`), walked as in an expression.
-void ExprWalker::pattern(PatternEnd end) {
+bool ExprWalker::pattern(PatternEnd end) {
     TokenIndex begin = peek();
     for (;;) {
         if (end == PatternEnd::For ? ident("in") : let_equals()) {
             if (peek() == begin)
-                expected("pattern");
+                return expected("pattern");
             bump();
-            return;
+            return true;
         }
         if (at_end())
-            expected(end == PatternEnd::For ? Text("`in`") : Text("`=`"));
-        if (punct('<'))
-            type(TypeContext::Expression);
-        else if (any_group())
+            return expected(end == PatternEnd::For ? Text("`in`")
+                                                   : Text("`=`"));
+        if (punct('<')) {
+            if (!type(TypeContext::Expression))
+                return false;
+        } else if (any_group()) {
             skip_group();
-        else
+        } else {
             bump();
+        }
     }
 }
 

@@ -10,6 +10,8 @@ TokenRange Parser::generics() {
     consume('<');
     for (;;) {
         attributes();
+        if (failed())
+            return since(begin);
         if (punct('>'))
             break;
         if (lifetime()) {
@@ -25,34 +27,41 @@ TokenRange Parser::generics() {
             }
         } else if (ident("const")) {
             bump();
-            expect_name("const parameter name");
-            expect_punct(':', "`:`");
-            type(TypeContext::Single);
+            TokenIndex name = kNoToken;
+            if (!expect_name("const parameter name", name) ||
+                !expect_punct(':', "`:`") || !type(TypeContext::Single))
+                return since(begin);
             if (punct('=')) {
                 bump();
-                const_argument();
+                if (!const_argument())
+                    return since(begin);
             }
         } else {
-            expect_name("generic parameter");
+            TokenIndex name = kNoToken;
+            if (!expect_name("generic parameter", name))
+                return since(begin);
             if (single_colon()) {
                 bump();
-                if (!punct(',') && !punct('>') && !punct('='))
-                    type(TypeContext::BoundList);
+                if (!punct(',') && !punct('>') && !punct('=') &&
+                    !type(TypeContext::BoundList))
+                    return since(begin);
             }
             if (punct('=')) {
                 bump();
-                type(TypeContext::Bounds); // `T = dyn A + B`
+                if (!type(TypeContext::Bounds)) // `T = dyn A + B`
+                    return since(begin);
             }
         }
         if (punct('>'))
             break;
-        expect_punct(',', "`,` or `>`");
+        if (!expect_punct(',', "`,` or `>`"))
+            return since(begin);
     }
     consume('>');
     return since(begin);
 }
 
-void Parser::const_argument() {
+bool Parser::const_argument() {
     if (group(TELVANE_BRACE)) {
         skip_group();
     } else if (literal() || ident("true") || ident("false")) {
@@ -60,26 +69,29 @@ void Parser::const_argument() {
     } else if (punct('-')) {
         bump();
         if (!literal())
-            expected("literal");
+            return expected("literal");
         bump();
     } else {
-        expect_name("const argument");
+        TokenIndex name = kNoToken;
+        return expect_name("const argument", name);
     }
+    return true;
 }
 
 // `for<'a, 'b>`; the compiler's parser takes any generic parameters
 // there (`for<T: Tr>`, refused only later).
-void Parser::lifetime_binder() {
+bool Parser::lifetime_binder() {
     consume("for");
     if (!punct('<'))
-        expected("`<`");
+        return expected("`<`");
     generics();
+    return !failed();
 }
 
 // One predicate after its binder: `'a: 'b`, `T: Tr`, `'a + Tr: X`, or an
 // equality, `T::Item == u8` or `T = u8`, which a lone lifetime does not
 // take (`'a == 'b` is refused).
-void Parser::predicate() {
+bool Parser::predicate() {
     TokenIndex first = peek();
     bool bounded_lifetime = false;
     if (lifetime()) {
@@ -90,18 +102,18 @@ void Parser::predicate() {
             reset(start);
     }
     if (!bounded_lifetime) {
-        type(TypeContext::Bounds);
+        if (!type(TypeContext::Bounds))
+            return false;
         bool lone_lifetime = in_.is_punct(first, '\'') && peek() == first + 2;
-        if (!lone_lifetime && equals()) {
-            type(TypeContext::Bounds);
-            return;
-        }
+        if (!lone_lifetime && equals())
+            return type(TypeContext::Bounds);
     }
     if (!single_colon())
-        expected("`:`");
+        return expected("`:`");
     bump();
     if (!at_where_end() && !punct(','))
-        type(TypeContext::BoundList);
+        return type(TypeContext::BoundList);
+    return true;
 }
 
 // The `==` or `=` of an equality predicate, stepped over; not `=>`.
@@ -125,6 +137,8 @@ TokenRange Parser::where_clause() {
     consume("where");
     for (;;) {
         attributes(); // on the predicate, or closing the clause
+        if (failed())
+            break;
         if (at_where_end())
             break;
         // An empty predicate: the comma of one that `#[cfg]` removed
@@ -133,9 +147,10 @@ TokenRange Parser::where_clause() {
             bump();
             continue;
         }
-        if (ident("for"))
-            lifetime_binder();
-        predicate();
+        if (ident("for") && !lifetime_binder())
+            break;
+        if (!predicate())
+            break;
         if (!punct(','))
             break;
         bump();

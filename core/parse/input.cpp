@@ -7,14 +7,15 @@ namespace telvane {
 
 namespace {
 
-// "token buffer: <what> at token <i>"
-[[noreturn]] void fail_at(Text what, uint32_t i) {
+// Records "token buffer: <what> at token <i>"; returns false.
+bool fail_at(Failure &failure, Text what, uint32_t i) {
     TextBuffer m;
     m.append("token buffer: ")
         .append(what)
         .append(" at token ")
         .append_decimal(i);
-    fail_malformed(static_cast<TextBuffer &&>(m));
+    failure.fail_malformed(static_cast<TextBuffer &&>(m));
+    return false;
 }
 
 // How the compiler renders an identifier: `$crate`, or an optional `r#`
@@ -40,64 +41,94 @@ bool is_identifier_text(Text s) {
 
 } // namespace
 
-Input::Input(const telvane_tokens &buffer)
-    : tokens_(buffer.tokens), text_(buffer.text) {
-    if (buffer.token_count > 0 && buffer.tokens == nullptr)
-        fail_malformed("token buffer: null token array");
-    if (buffer.text_len > 0 && buffer.text == nullptr)
-        fail_malformed("token buffer: null text arena");
+bool Input::read(const telvane_tokens &buffer, Failure &failure) {
+    if (buffer.token_count > 0 && buffer.tokens == nullptr) {
+        failure.fail_malformed("token buffer: null token array");
+        return false;
+    }
+    if (buffer.text_len > 0 && buffer.text == nullptr) {
+        failure.fail_malformed("token buffer: null text arena");
+        return false;
+    }
     // Indices are 32-bit everywhere, and UINT32_MAX is kept free as a marker.
-    if (buffer.token_count >= UINT32_MAX)
-        fail_malformed("token buffer: too many tokens");
-    count_ = static_cast<uint32_t>(buffer.token_count);
-    partner_.resize(count_);
+    if (buffer.token_count >= UINT32_MAX) {
+        failure.fail_malformed("token buffer: too many tokens");
+        return false;
+    }
+    auto count = static_cast<uint32_t>(buffer.token_count);
+    if (!partner_.resize(count)) {
+        failure.out_of_memory();
+        return false;
+    }
+    tokens_ = buffer.tokens;
+    text_ = buffer.text;
+    count_ = count;
+    if (!check(buffer, failure)) {
+        count_ = 0;
+        return false;
+    }
+    return true;
+}
 
+bool Input::check(const telvane_tokens &buffer, Failure &failure) {
     Array<uint32_t> open; // indices of the groups not yet closed
     for (uint32_t i = 0; i < count_; ++i) {
         const telvane_token &t = tokens_[i];
+        // Free for a later version of the ABI to give a meaning.
+        if (t.reserved != 0)
+            return fail_at(failure, "reserved field not zero", i);
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_LITERAL:
             if (t.text_len == 0)
-                fail_at("empty text", i);
+                return fail_at(failure, "empty text", i);
             if (t.text_offset > buffer.text_len ||
                 t.text_len > buffer.text_len - t.text_offset)
-                fail_at("text outside the arena", i);
+                return fail_at(failure, "text outside the arena", i);
             if (t.kind == TELVANE_IDENT
                     ? !is_identifier_text(text(TokenIndex(i)))
                     : invalid_utf8_offset(text(TokenIndex(i))) != kNoOffset)
-                fail_at(t.kind == TELVANE_IDENT
-                            ? Text("identifier text is not an identifier")
-                            : Text("literal text is not UTF-8"),
-                        i);
-            break;
+                return fail_at(
+                    failure,
+                    t.kind == TELVANE_IDENT
+                        ? Text("identifier text is not an identifier")
+                        : Text("literal text is not UTF-8"),
+                    i);
+            continue;
         case TELVANE_PUNCT:
             if (t.spacing > TELVANE_JOINT)
-                fail_at("bad spacing", i);
+                return fail_at(failure, "bad spacing", i);
             if (t.value == 0 || t.value > 0x7f)
-                fail_at("bad punctuation", i);
+                return fail_at(failure, "bad punctuation", i);
             break;
         case TELVANE_OPEN:
             if (t.delimiter > TELVANE_NONE)
-                fail_at("bad delimiter", i);
-            open.push_back(i);
+                return fail_at(failure, "bad delimiter", i);
+            if (!open.push_back(i)) {
+                failure.out_of_memory();
+                return false;
+            }
             break;
         case TELVANE_CLOSE: {
             if (open.empty())
-                fail_at("close without open", i);
+                return fail_at(failure, "close without open", i);
             uint32_t o = open.back();
             open.pop_back();
             if (tokens_[o].delimiter != t.delimiter)
-                fail_at("mismatched close", i);
+                return fail_at(failure, "mismatched close", i);
             partner_[o] = i;
             partner_[i] = o;
             break;
         }
-        default: fail_at("bad token kind", i);
+        default: return fail_at(failure, "bad token kind", i);
         }
+        // Only identifiers and literals carry text.
+        if (t.text_offset != 0 || t.text_len != 0)
+            return fail_at(failure, "text on a token that carries none", i);
     }
     if (!open.empty())
-        fail_at("group never closed", open.back());
+        return fail_at(failure, "group never closed", open.back());
+    return true;
 }
 
 } // namespace telvane

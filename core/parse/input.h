@@ -5,6 +5,7 @@
 #define TELVANE_INPUT_H
 
 #include "base/array.h"
+#include "base/failure.h"
 #include "base/text.h"
 #include "parse/token_index.h"
 #include "telvane.h"
@@ -15,10 +16,12 @@ namespace telvane {
 
 class Input {
 public:
-    // Throws a Malformed failure unless the buffer is a well-formed token
-    // tree whose texts lie inside the arena, with identifier texts shaped as
-    // identifiers and literal texts in UTF-8.
-    explicit Input(const telvane_tokens &buffer);
+    // Takes `buffer` when it is a well-formed token tree whose texts lie
+    // inside the arena, with identifier texts shaped as identifiers,
+    // literal texts in UTF-8, no text on the other tokens and every
+    // reserved field zero. Otherwise records a Malformed failure (or
+    // running out of memory) and returns false; the input is then empty.
+    [[nodiscard]] bool read(const telvane_tokens &buffer, Failure &failure);
 
     uint32_t size() const { return count_; }
     // The index past the last token.
@@ -59,9 +62,12 @@ public:
     }
 
 private:
-    const telvane_token *tokens_;
+    // The checks of read(), on the tokens it took.
+    bool check(const telvane_tokens &buffer, Failure &failure);
+
+    const telvane_token *tokens_ = nullptr;
     uint32_t count_ = 0;
-    const char *text_;
+    const char *text_ = nullptr;
     Array<uint32_t> partner_;
 };
 

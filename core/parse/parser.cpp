@@ -15,8 +15,10 @@
 namespace telvane::parsing {
 
 // Each failure names what was probed at the token it found (Lookahead).
-void Parser::declaration() {
+bool Parser::declaration() {
     d_.outer_attributes = attributes();
+    if (failed())
+        return false;
     d_.visibility = visibility();
     if (check("struct")) {
         d_.kind = BodyKind::Struct;
@@ -25,49 +27,63 @@ void Parser::declaration() {
     } else if (check("union") && in_.is_ident(peek() + 1)) {
         d_.kind = BodyKind::Union;
     } else {
-        expected();
+        return expected();
     }
     bump();
-    d_.name = expect_name("type name");
-    if (check('<'))
+    if (!expect_name("type name", d_.name))
+        return false;
+    if (check('<')) {
         d_.generics = generics();
-    if (check("where"))
+        if (failed())
+            return false;
+    }
+    if (check("where")) {
         d_.where_clause = where_clause();
+        if (failed())
+            return false;
+    }
 
     switch (d_.kind) {
     case BodyKind::Struct:
         if (check(TELVANE_BRACE)) {
             d_.shape = FieldShape::Named;
-            fields(skip_group(), d_.shape, d_.fields);
+            if (!fields(skip_group(), d_.shape, d_.fields))
+                return false;
         } else if (d_.where_clause.empty() && check(TELVANE_PAREN)) {
             d_.shape = FieldShape::Unnamed;
-            fields(skip_group(), d_.shape, d_.fields);
+            if (!fields(skip_group(), d_.shape, d_.fields))
+                return false;
             if (!check(';')) {
                 if (!check("where"))
-                    expected();
+                    return expected();
                 d_.where_clause = where_clause();
+                if (failed())
+                    return false;
             }
-            expect(';');
+            if (!expect(';'))
+                return false;
         } else if (check(';')) {
             d_.shape = FieldShape::Unit;
             bump();
         } else {
-            expected();
+            return expected();
         }
         break;
     case BodyKind::Enum:
         if (!check(TELVANE_BRACE))
-            expected();
-        variants(skip_group());
+            return expected();
+        if (!variants(skip_group()))
+            return false;
         break;
     case BodyKind::Union:
         if (!check(TELVANE_BRACE))
-            expected();
+            return expected();
         d_.shape = FieldShape::Named;
-        fields(skip_group(), d_.shape, d_.fields);
+        if (!fields(skip_group(), d_.shape, d_.fields))
+            return false;
         break;
     }
-    expect_end("end of input");
+    return expect_end("end of input");
 }
 
 // Outer attributes, appended to the pool; returns their range there.
@@ -76,10 +92,18 @@ AttrRange Parser::attributes() {
     r.begin = static_cast<uint32_t>(d_.attributes.size());
     while (check('#')) {
         bump();
-        if (!check(TELVANE_BRACKET))
+        if (!check(TELVANE_BRACKET)) {
             expected();
+            break;
+        }
         TokenIndex open = skip_group();
-        d_.attributes.push_back(attribute(open));
+        AttrDecl a = attribute(open);
+        if (failed())
+            break;
+        if (!d_.attributes.push_back(a)) {
+            out_of_memory();
+            break;
+        }
     }
     r.end = static_cast<uint32_t>(d_.attributes.size());
     return r;
@@ -88,7 +112,7 @@ AttrRange Parser::attributes() {
 AttrDecl Parser::attribute(TokenIndex bracket) {
     AttrDecl a;
     a.bracket = bracket;
-    Lookahead c(in_, bracket + 1, in_.partner(bracket));
+    Lookahead c(in_, failure(), bracket + 1, in_.partner(bracket));
     TokenIndex path = c.peek();
     if (c.check_colons()) {
         a.leading_colons = true;
@@ -96,8 +120,10 @@ AttrDecl Parser::attribute(TokenIndex bracket) {
     }
     for (;;) {
         c.check_what("attribute path");
-        if (!c.ident())
+        if (!c.ident()) {
             c.expected();
+            return a;
+        }
         c.bump();
         ++a.segments;
         if (!c.check_colons())
@@ -114,8 +140,10 @@ AttrDecl Parser::attribute(TokenIndex bracket) {
         c.bump();
         a.value.begin = c.peek();
         c.check_what("attribute value");
-        if (c.at_end())
+        if (c.at_end()) {
             c.expected();
+            return a;
+        }
         a.value.end = in_.partner(bracket);
     } else {
         // The bracket's end, named as its delimiter.
@@ -152,11 +180,9 @@ TokenRange Parser::visibility() {
 
 namespace telvane {
 
-TypeDecl parse_type_decl(const Input &in) {
-    TypeDecl d;
-    parsing::Parser p(in, d, TokenIndex{0}, in.end());
-    p.declaration();
-    return d;
+bool parse_type_decl(const Input &in, Failure &failure, TypeDecl &d) {
+    parsing::Parser p(in, failure, d, TokenIndex{0}, in.end());
+    return p.declaration();
 }
 
 } // namespace telvane

@@ -34,21 +34,25 @@ enum class TypeContext : uint8_t {
 };
 
 // Steps `at` over one type (types.cpp) and returns its tokens. Stops at
-// the first token that cannot continue it.
+// the first token that cannot continue it. A failure goes to `at`'s.
 TokenRange walk_type(Cursor &at, TypeContext context);
 
 // Steps `at` over one expression (exprs.cpp) and returns its tokens. Stops
-// at `,`, `;` or the first token that cannot continue it.
+// at `,`, `;` or the first token that cannot continue it. A failure goes
+// to `at`'s.
 TokenRange walk_expression(Cursor &at);
 
 // The declaration parser proper; each group of members below is defined in
-// the unit its comment names.
+// the unit its comment names. Each member returns at once when the
+// expansion has failed; those returning a range or record return one that
+// is not to be used then.
 class Parser : public Lookahead {
 public:
-    Parser(const Input &in, TypeDecl &d, TokenIndex pos, TokenIndex end)
-        : Lookahead(in, pos, end), d_(d) {}
+    Parser(const Input &in, Failure &failure, TypeDecl &d, TokenIndex pos,
+           TokenIndex end)
+        : Lookahead(in, failure, pos, end), d_(d) {}
 
-    void declaration();
+    bool declaration();
 
 private:
     // Attributes and visibility (parser.cpp).
@@ -57,21 +61,32 @@ private:
     TokenRange visibility();
 
     // Fields and variants (fields.cpp).
-    void fields(TokenIndex open, FieldShape shape, Array<FieldDecl> &out);
-    void variants(TokenIndex open);
-    void default_value();
+    bool fields(TokenIndex open, FieldShape shape, Array<FieldDecl> &out);
+    bool variants(TokenIndex open);
+    bool default_value();
 
     // Generics and where clauses (generics.cpp).
     TokenRange generics();
-    void const_argument();
-    void lifetime_binder();
+    bool const_argument();
+    bool lifetime_binder();
     bool at_where_end() const;
-    void predicate();
+    bool predicate();
     bool equals();
     TokenRange where_clause();
 
-    TokenRange type(TypeContext context) { return walk_type(*this, context); }
-    TokenRange expression() { return walk_expression(*this); }
+    // Each steps over its part into `r`; false when it failed.
+    bool type(TypeContext context, TokenRange &r) {
+        r = walk_type(*this, context);
+        return !failed();
+    }
+    bool type(TypeContext context) {
+        walk_type(*this, context);
+        return !failed();
+    }
+    bool expression(TokenRange &r) {
+        r = walk_expression(*this);
+        return !failed();
+    }
 
     TypeDecl &d_;
 };

@@ -92,6 +92,11 @@ private:
     TypeState after_argument();
     TypeState open(TypeFrame f);
     TypeState close_angle();
+    // Records the parse failure; the walk ends.
+    TypeState fail(Text what) {
+        expected(what);
+        return TypeState::Done;
+    }
 
     // Inside `<..>`: where a generic argument (or a binder's parameter)
     // stands, which may be a literal, a block or `true`.
@@ -164,7 +169,10 @@ bool TypeWalker::bounds_end() const {
 }
 
 TypeState TypeWalker::open(TypeFrame f) {
-    open_.push(f);
+    if (!open_.push(f)) {
+        out_of_memory();
+        return TypeState::Done;
+    }
     return TypeState::Start;
 }
 
@@ -182,7 +190,7 @@ TypeState TypeWalker::close_angle() {
 
 TypeState TypeWalker::start() {
     if (at_end())
-        expected("type");
+        return fail("type");
     TokenIndex t = peek();
     if (const_modifier_at(t)) {
         skip_group(); // the bound modifier `[const]`
@@ -192,7 +200,7 @@ TypeState TypeWalker::start() {
     case TELVANE_OPEN: return start_group();
     case TELVANE_LITERAL: // a const argument
         if (!argument())
-            expected("type");
+            return fail("type");
         bump();
         return TypeState::After;
     case TELVANE_PUNCT: return start_punct(static_cast<char>(in_.at(t).value));
@@ -210,7 +218,7 @@ TypeState TypeWalker::bound() {
         return TypeState::AfterColons;
     }
     if (!segment())
-        expected("path segment");
+        return fail("path segment");
     bump();
     return TypeState::AfterSegment;
 }
@@ -219,7 +227,7 @@ TypeState TypeWalker::bound() {
 // argument.
 TypeState TypeWalker::start_group() {
     if (group(TELVANE_BRACE) && !argument())
-        expected("type");
+        return fail("type");
     skip_group();
     return TypeState::After;
 }
@@ -239,10 +247,10 @@ TypeState TypeWalker::start_punct(char c) {
     case '*':
         consume('*');
         if (!ident("const") && !ident("mut"))
-            expected("`const` or `mut`");
+            return fail("`const` or `mut`");
         bump();
         return TypeState::Start;
-    case '\'': expect_lifetime(); return TypeState::After;
+    case '\'': return expect_lifetime() ? TypeState::After : TypeState::Done;
     case '<': // a qualified path, `<T as Tr>::X`
         consume('<');
         return open(TypeFrame::Angle);
@@ -275,7 +283,7 @@ TypeState TypeWalker::start_punct(char c) {
             return TypeState::AfterColons;
         }
     }
-    expected("type");
+    return fail("type");
 }
 
 TypeState TypeWalker::start_word(Text w) {
@@ -306,7 +314,7 @@ TypeState TypeWalker::start_word(Text w) {
         // A binder, `for<'a>`; an unsafe binder type, `unsafe<'a> T`.
         consume(w);
         if (!punct('<'))
-            expected("`<`");
+            return fail("`<`");
         consume('<');
         return open(TypeFrame::Binder);
     }
@@ -318,7 +326,7 @@ TypeState TypeWalker::start_word(Text w) {
     if (w == "fn") {
         consume(w);
         if (!group(TELVANE_PAREN))
-            expected("`(`");
+            return fail("`(`");
         skip_group();
         return TypeState::AfterFnArgs;
     }
@@ -332,7 +340,7 @@ TypeState TypeWalker::start_word(Text w) {
     }
     // `use<'a, T>`, the bound that names what `impl` captures.
     if (!is_segment(w) && !(w == "use" && in_.is_punct(t + 1, '<')))
-        expected("type");
+        return fail("type");
     bump();
     return TypeState::AfterSegment;
 }
@@ -347,7 +355,7 @@ TypeState TypeWalker::after_colons() {
         return TypeState::AfterSugar;
     }
     if (!segment())
-        expected("path segment");
+        return fail("path segment");
     bump();
     return TypeState::AfterSegment;
 }
@@ -368,7 +376,7 @@ TypeState TypeWalker::after_segment() {
     if (punct('!') && !op('!', '=')) { // a type macro
         consume('!');
         if (!any_group())
-            expected("`(`, `[` or `{`");
+            return fail("`(`, `[` or `{`");
         skip_group();
         return TypeState::After;
     }
@@ -441,7 +449,7 @@ TypeState TypeWalker::after_argument() {
         // `A<Item: , B>`: the bounds may be empty.
         return punct(',') || punct('>') ? TypeState::After : TypeState::Bound;
     }
-    expected("`,` or `>`");
+    return fail("`,` or `>`");
 }
 
 } // namespace

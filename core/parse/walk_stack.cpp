@@ -4,7 +4,7 @@
 
 namespace telvane::parsing {
 
-void ByteStack::spill(uint8_t f) { spill_.push_back(f); }
+bool ByteStack::spill(uint8_t f) { return spill_.push_back(f); }
 void ByteStack::unspill() { spill_.pop_back(); }
 uint8_t ByteStack::spilled_top() const { return spill_.back(); }
 

@@ -21,12 +21,14 @@ public:
         TELVANE_CHECK(size_ > 0);
         return size_ <= kInline ? inline_[size_ - 1] : spilled_top();
     }
-    void push(uint8_t f) {
+    // False when memory ran out; the frame is not pushed then.
+    [[nodiscard]] bool push(uint8_t f) {
         if (size_ < kInline)
             inline_[size_] = f;
-        else
-            spill(f);
+        else if (!spill(f))
+            return false;
         ++size_;
+        return true;
     }
     void pop() {
         TELVANE_CHECK(size_ > 0);
@@ -38,7 +40,7 @@ public:
 private:
     static constexpr uint32_t kInline = 16;
 
-    void spill(uint8_t f);
+    bool spill(uint8_t f);
     void unspill();
     uint8_t spilled_top() const;
 
@@ -54,7 +56,9 @@ template <class Frame> class WalkStack {
 public:
     bool empty() const { return bytes_.empty(); }
     Frame top() const { return static_cast<Frame>(bytes_.top()); }
-    void push(Frame f) { bytes_.push(static_cast<uint8_t>(f)); }
+    [[nodiscard]] bool push(Frame f) {
+        return bytes_.push(static_cast<uint8_t>(f));
+    }
     void pop() { bytes_.pop(); }
 
 private:

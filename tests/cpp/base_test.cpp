@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <new>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,7 @@ TEST(Text, SlicesStayInBounds) {
 TEST(Array, KeepsItsItemsThroughGrowth) {
     Array<uint32_t> a;
     for (uint32_t i = 0; i < 10000; ++i) {
-        a.push_back(i * 7);
+        ASSERT_TRUE(a.push_back(i * 7));
         ASSERT_EQ(a.size(), i + 1);
     }
     for (uint32_t i = 0; i < 10000; ++i)
@@ -72,20 +72,20 @@ TEST(Array, KeepsItsItemsThroughGrowth) {
 
     // reserve() never shrinks and keeps the items.
     size_t cap = a.capacity();
-    a.reserve(1);
+    ASSERT_TRUE(a.reserve(1));
     EXPECT_EQ(a.capacity(), cap);
-    a.reserve(cap + 100);
+    ASSERT_TRUE(a.reserve(cap + 100));
     EXPECT_GE(a.capacity(), cap + 100);
     EXPECT_EQ(a[9998], 9998u * 7);
 }
 
 TEST(Array, PushesAnItemOfItselfWhileGrowing) {
     Array<uint64_t> a;
-    a.push_back(42);
+    ASSERT_TRUE(a.push_back(42));
     // A push into a full array regrows it while the pushed reference still
     // points into the old storage.
     for (int i = 0; i < 100; ++i)
-        a.push_back(a.back());
+        ASSERT_TRUE(a.push_back(a.back()));
     ASSERT_EQ(a.size(), 101u);
     for (uint64_t x : a)
         ASSERT_EQ(x, 42u);
@@ -96,44 +96,50 @@ struct Record {
     uint32_t end = 9;
 };
 
-TEST(Array, ResizeAppendClearAndCopy) {
+TEST(Array, ResizeAppendAndClear) {
     Array<Record> r;
-    r.resize(3);
+    ASSERT_TRUE(r.resize(3));
     ASSERT_EQ(r.size(), 3u);
     for (const Record &x : r)
         EXPECT_TRUE(x.begin == 5 && x.end == 9);
     r[1].begin = 1;
-    r.resize(1);
+    ASSERT_TRUE(r.resize(1));
     EXPECT_EQ(r.size(), 1u);
-    r.resize(2);
+    ASSERT_TRUE(r.resize(2));
     EXPECT_EQ(r[1].begin, 5u); // a regrown slot is set again
+    // push_new() hands out a slot set as resize() sets one, growth or not.
+    for (int i = 0; i < 20; ++i) {
+        Record *x = r.push_new();
+        ASSERT_NE(x, nullptr);
+        EXPECT_TRUE(x->begin == 5 && x->end == 9);
+        x->begin = static_cast<uint32_t>(i);
+    }
+    ASSERT_EQ(r.size(), 22u);
+    EXPECT_EQ(r[21].begin, 19u);
 
     Array<int> a;
-    a.append(nullptr, 0);
+    ASSERT_TRUE(a.append(nullptr, 0));
     EXPECT_TRUE(a.empty());
     const int items[] = {1, 2, 3};
-    a.append(items, 3);
-    a.append(items, 3);
+    ASSERT_TRUE(a.append(items, 3));
+    ASSERT_TRUE(a.append(items, 3));
     EXPECT_EQ((std::vector<int>(a.begin(), a.end())),
               (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    Array<int> b = a.copy();
-    b[0] = 100;
-    EXPECT_EQ(a[0], 1); // the copy owns its own items
     a.clear();
     EXPECT_TRUE(a.empty());
-    EXPECT_EQ(b.size(), 6u);
+    EXPECT_EQ(a.capacity(), 8u); // cleared, the storage stays for reuse
 }
 
 TEST(Array, MovesLeaveOneOwner) {
     Array<int> a;
     for (int i = 0; i < 20; ++i)
-        a.push_back(i);
+        ASSERT_TRUE(a.push_back(i));
     const int *storage = a.data();
     Array<int> b(static_cast<Array<int> &&>(a));
     EXPECT_EQ(b.data(), storage);
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(a.data(), nullptr);
-    a.push_back(7); // a moved-from array is usable again
+    ASSERT_TRUE(a.push_back(7)); // a moved-from array is usable again
     EXPECT_EQ(a[0], 7);
 
     // Assigning over an array releases what it held (ASan's leak check
@@ -149,12 +155,25 @@ TEST(Array, MovesLeaveOneOwner) {
 
 TEST(Array, AByteCountThatOverflowsIsOutOfMemory) {
     // SIZE_MAX / 4 items of 8 bytes wrap to a small count if multiplied
-    // unchecked; they must be refused as running out of memory.
+    // unchecked; they must be refused as running out of memory, the items
+    // kept as they were.
     Array<uint64_t> a;
-    a.push_back(1);
-    EXPECT_THROW(a.reserve(SIZE_MAX / 4), std::bad_alloc);
+    ASSERT_TRUE(a.push_back(1));
+    EXPECT_FALSE(a.reserve(SIZE_MAX / 4));
+    EXPECT_FALSE(a.resize(SIZE_MAX / 4));
     EXPECT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0], 1u);
+    EXPECT_TRUE(a.push_back(2)); // and the array is usable still
+    EXPECT_EQ(a[1], 2u);
+
+    // A text buffer that cannot grow is marked lost, and keeps its bytes.
+    TextBuffer b("ab");
+    EXPECT_FALSE(b.lost());
+    b.reserve(SIZE_MAX);
+    EXPECT_TRUE(b.lost());
+    b.append('c');
+    EXPECT_EQ(sv(b.view()), "abc");
+    EXPECT_TRUE(b.lost()); // the mark stays
 }
 
 TEST(TextBuffer, AppendsTextCharactersAndNumbers) {
@@ -187,23 +206,70 @@ TEST(TextBuffer, AppendsTextCharactersAndNumbers) {
         want += "ab" + std::to_string(i);
     }
     EXPECT_EQ(sv(big.view()), want);
-    TextBuffer copy = big.copy();
-    EXPECT_NE(copy.data(), big.data());
-    EXPECT_EQ(sv(copy.view()), want);
+    EXPECT_FALSE(big.lost());
+    // Handed out, the bytes are the caller's to free; the buffer is empty.
+    const char *data = big.data();
+    char *taken = big.take_storage();
+    EXPECT_EQ(taken, data);
+    EXPECT_EQ(std::string(taken, want.size()), want);
+    EXPECT_TRUE(big.empty());
+    std::free(taken);
 }
 
-TEST(Failure, CarriesItsMessageThroughThrowAndCopy) {
-    try {
-        TextBuffer m;
-        m.append("Provided attribute '").append("x").append("'");
-        fail(static_cast<TextBuffer &&>(m));
-    } catch (const Failure &f) {
-        EXPECT_EQ(f.kind, Failure::Kind::Expansion);
-        Failure copy = f;
-        EXPECT_EQ(sv(copy.message.view()), "Provided attribute 'x'");
-        EXPECT_NE(copy.message.data(), f.message.data());
+// The first failure recorded is the one reported: a caller that goes on
+// after a failure may meet another, which must not replace it.
+TEST(Failure, TheFirstOneWins) {
+    using Kind = Failure::Kind;
+    struct Step {
+        Kind kind;
+        const char *message;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        Kind kind;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{}, Kind::None, ""},
+        {{{Kind::Expansion, "a"}}, Kind::Expansion, "a"},
+        {{{Kind::Malformed, "m"}, {Kind::Expansion, "a"}},
+         Kind::Malformed,
+         "m"},
+        {{{Kind::Expansion, "a"}, {Kind::OutOfMemory, ""}},
+         Kind::Expansion,
+         "a"},
+        {{{Kind::OutOfMemory, ""}, {Kind::Expansion, "a"}},
+         Kind::OutOfMemory,
+         ""},
+        {{{Kind::Expansion, "a"}, {Kind::Malformed, "m"}},
+         Kind::Expansion,
+         "a"},
+    };
+    for (const Case &c : cases) {
+        Failure f;
+        for (const Step &s : c.steps) {
+            switch (s.kind) {
+            case Kind::Expansion: f.fail(text(s.message)); break;
+            case Kind::Malformed: f.fail_malformed(text(s.message)); break;
+            default: f.out_of_memory();
+            }
+        }
+        EXPECT_EQ(f.kind(), c.kind) << c.message;
+        EXPECT_EQ(f.failed(), c.kind != Kind::None);
+        EXPECT_EQ(sv(f.message()), c.message);
     }
-    EXPECT_THROW(fail_malformed("token buffer: null"), Failure);
+}
+
+// A message that could not be written whole is running out of memory, not
+// a failure with half a message.
+TEST(Failure, AMessageLostWhileWrittenIsOutOfMemory) {
+    TextBuffer m("Provided attribute '");
+    m.reserve(SIZE_MAX);
+    ASSERT_TRUE(m.lost());
+    Failure f;
+    f.fail(static_cast<TextBuffer &&>(m));
+    EXPECT_EQ(f.kind(), Failure::Kind::OutOfMemory);
+    EXPECT_TRUE(f.message().empty());
 }
 
 // The invariant checks are on in every CMake build: a planted fault stops
@@ -211,21 +277,23 @@ TEST(Failure, CarriesItsMessageThroughThrowAndCopy) {
 TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Array<int> a;
-    a.push_back(1);
+    ASSERT_TRUE(a.push_back(1));
     EXPECT_DEATH(static_cast<void>(a[1]), "check failed: i < size_");
     Array<int> empty;
     EXPECT_DEATH(static_cast<void>(empty.back()), "check failed: size_ > 0");
     EXPECT_DEATH(empty.pop_back(), "check failed: size_ > 0");
     // Appending from itself: growing would free what is being copied.
     Array<int> full;
-    full.resize(8);
-    EXPECT_DEATH(full.append(full.data() + 7, 1), "check failed: !overlaps");
+    ASSERT_TRUE(full.resize(8));
+    EXPECT_DEATH(static_cast<void>(full.append(full.data() + 7, 1)),
+                 "check failed: !overlaps");
     TextBuffer own("abc");
     EXPECT_DEATH(own.append(own.view().after(1)), "check failed: !overlaps");
     Text t = "ab";
     EXPECT_DEATH(static_cast<void>(t[2]), "check failed: i < size_");
-    TokenBuilder out;
-    EXPECT_DEATH(out.close(), "check failed: !open_.empty\\(\\)");
+    Failure failure;
+    TokenBuilder out(failure);
+    EXPECT_DEATH(out.close(), "check failed: depth_ > 0");
 }
 
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
@@ -233,16 +301,14 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
 // never read: the size check comes first.
 TEST(TokenBuilder, OutputPastThirtyTwoBitOffsetsFails) {
     static const char byte = 'x';
-    TokenBuilder out;
+    Failure f;
+    TokenBuilder out(f);
     out.string("ab");
-    try {
-        // Two bytes already there: this one would end at UINT32_MAX.
-        out.string(Text(&byte, size_t{UINT32_MAX} - 2));
-        ADD_FAILURE() << "no failure";
-    } catch (const Failure &f) {
-        EXPECT_EQ(f.kind, Failure::Kind::Expansion);
-        EXPECT_EQ(sv(f.message.view()), "telvane-derive: output too large");
-    }
+    EXPECT_FALSE(f.failed());
+    // Two bytes already there: this one would end at UINT32_MAX.
+    out.string(Text(&byte, size_t{UINT32_MAX} - 2));
+    EXPECT_EQ(f.kind(), Failure::Kind::Expansion);
+    EXPECT_EQ(sv(f.message()), "telvane-derive: output too large");
     EXPECT_EQ(out.text().size(), 2u);
 }
 

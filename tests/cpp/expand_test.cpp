@@ -205,8 +205,10 @@ TEST(Expanders, SameInputSameOutput) {
             derive == TELVANE_DERIVE_LABEL_SET ? src : "enum E { A, r#type }");
         telvane_tokens in = b.view();
         telvane_result r1, r2;
-        ASSERT_EQ(telvane_expand(derive, &in, &r1), TELVANE_OK);
-        ASSERT_EQ(telvane_expand(derive, &in, &r2), TELVANE_OK);
+        ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r1),
+                  TELVANE_OK);
+        ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r2),
+                  TELVANE_OK);
         ASSERT_EQ(r1.output.token_count, r2.output.token_count);
         ASSERT_EQ(r1.output.text_len, r2.output.text_len);
         EXPECT_EQ(0, memcmp(r1.output.tokens, r2.output.tokens,
@@ -250,7 +252,8 @@ TEST(Expanders, SizeFiguresAreWhatIsWritten) {
         host::TokenBuffer input = host::lex(c.source);
         telvane_tokens in = input.view();
         telvane_result r;
-        ASSERT_EQ(telvane_expand(c.derive, &in, &r), TELVANE_OK);
+        ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r),
+                  TELVANE_OK);
         EXPECT_EQ(r.output.token_count, c.tokens);
         EXPECT_EQ(r.output.text_len, c.text);
         telvane_result_free(&r);
@@ -308,13 +311,96 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
     };
     for (const Case &c : cases) {
         telvane_result r;
-        EXPECT_EQ(telvane_expand(c.derive, &c.buffer, &r), TELVANE_MALFORMED);
+        EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, c.derive, &c.buffer, &r),
+                  TELVANE_MALFORMED);
         EXPECT_GT(r.message_len, 0u);
         EXPECT_EQ(r.output.token_count, 0u);
         telvane_result_free(&r);
         telvane_result_free(&r); // a second free is harmless
     }
-    EXPECT_EQ(telvane_expand(0, nullptr, nullptr), TELVANE_MALFORMED);
+    EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, 0, nullptr, nullptr),
+              TELVANE_MALFORMED);
+}
+
+// A caller built against another version of the ABI is refused, its
+// version named, before anything of the buffer is read.
+TEST(Abi, AnotherVersionIsRefused) {
+    host::TokenBuffer b = host::lex("struct S { a: u8 }");
+    telvane_tokens in = b.view();
+    struct Case {
+        uint32_t version;
+        int status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {TELVANE_ABI_VERSION, TELVANE_OK, ""},
+        {0, TELVANE_MALFORMED, "ABI version 0, the core's is 1"},
+        {TELVANE_ABI_VERSION + 1, TELVANE_MALFORMED,
+         "ABI version 2, the core's is 1"},
+        {UINT32_MAX, TELVANE_MALFORMED,
+         "ABI version 4294967295, the core's is 1"},
+    };
+    for (const Case &c : cases) {
+        telvane_result r;
+        EXPECT_EQ(telvane_expand(c.version, TELVANE_DERIVE_LABEL_SET, &in, &r),
+                  c.status);
+        EXPECT_EQ(std::string(r.message, r.message_len), c.message);
+        telvane_result_free(&r);
+    }
+}
+
+// The fields a token kind does not use must be empty: `reserved` is kept
+// for a later version of the ABI, and only identifiers and literals carry
+// text. A host that sets them is broken, and is told where.
+TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
+    // 0 `struct`, 1 `S`, 2 `{`, 3 `a`, 4 `:`, 5 `u8`, 6 `}`
+    const std::string source = "struct S { a: u8 }";
+    struct Case {
+        const char *what;
+        size_t token;
+        void (*change)(telvane_token &);
+        const char *message; // empty: the expansion succeeds
+    };
+    const Case cases[] = {
+        {"reserved on an identifier", 1,
+         [](telvane_token &t) { t.reserved = 1; },
+         "token buffer: reserved field not zero at token 1"},
+        {"reserved on a punctuation", 4,
+         [](telvane_token &t) { t.reserved = 0x80; },
+         "token buffer: reserved field not zero at token 4"},
+        {"an offset on a punctuation", 4,
+         [](telvane_token &t) { t.text_offset = 1; },
+         "token buffer: text on a token that carries none at token 4"},
+        {"a length on an open", 2, [](telvane_token &t) { t.text_len = 1; },
+         "token buffer: text on a token that carries none at token 2"},
+        {"a text on a close", 6,
+         [](telvane_token &t) {
+             t.text_offset = 0;
+             t.text_len = 6;
+         },
+         "token buffer: text on a token that carries none at token 6"},
+        // An identifier's value is the host's own.
+        {"a value on an identifier", 5, [](telvane_token &t) { t.value = 77; },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host::TokenBuffer b = host::lex(source);
+        ASSERT_EQ(b.tokens.size(), 7u);
+        c.change(b.tokens[c.token]);
+        telvane_tokens in = b.view();
+        telvane_result r;
+        int status = telvane_expand(TELVANE_ABI_VERSION,
+                                    TELVANE_DERIVE_LABEL_SET, &in, &r);
+        std::string message(r.message, r.message_len);
+        telvane_result_free(&r);
+        if (*c.message == '\0') {
+            EXPECT_EQ(status, TELVANE_OK) << message;
+        } else {
+            EXPECT_EQ(status, TELVANE_MALFORMED);
+            EXPECT_EQ(message, c.message);
+        }
+    }
 }
 
 } // namespace

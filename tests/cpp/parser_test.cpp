@@ -231,12 +231,12 @@ TEST(Parser, AcceptsDeclarationForms) {
     for (const DeclCase &c : kDecls) {
         SCOPED_TRACE(c.source);
         host::TokenBuffer b = host::lex(c.source);
-        Input in(b.view());
+        Failure failure;
+        Input in;
+        ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
         TypeDecl d;
-        try {
-            d = parse_type_decl(in);
-        } catch (const Failure &f) {
-            ADD_FAILURE() << f.message;
+        if (!parse_type_decl(in, failure, d)) {
+            ADD_FAILURE() << failure.message();
             continue;
         }
         EXPECT_EQ(d.kind, c.kind);
@@ -260,8 +260,11 @@ TEST(Parser, AcceptsDeclarationForms) {
 TEST(Parser, RecordsVariantShapesAndAttributes) {
     host::TokenBuffer b = host::lex(
         "/// Doc.\n#[a] enum E { #[x] #[y] A, B(u8, u16), C { x: u8 } = 4 }");
-    Input in(b.view());
-    TypeDecl d = parse_type_decl(in);
+    Failure failure;
+    Input in;
+    ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
+    TypeDecl d;
+    ASSERT_TRUE(parse_type_decl(in, failure, d)) << failure.message();
     EXPECT_EQ(d.outer_attributes.size(), 2u);
     ASSERT_EQ(d.variants.size(), 3u);
     EXPECT_EQ(d.variants[0].attributes.size(), 2u);

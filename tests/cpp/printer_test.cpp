@@ -69,7 +69,8 @@ TEST(Printer, PrintedExpansionLexesBackToTheSameTokens) {
 }
 
 TEST(Printer, StringsAreEscapedAndReferencesChecked) {
-    TokenBuilder b;
+    Failure failure;
+    TokenBuilder b(failure);
     b.ident("f");
     b.open(TELVANE_PAREN);
     b.string("q\"b\\s\nl\t'");

@@ -102,7 +102,9 @@ TEST(Regression, AbiBuffers) {
         telvane_tokens in{tokens.data(), tokens.size(), text.data(),
                           text.size()};
         telvane_result r;
-        EXPECT_EQ(telvane_expand(TELVANE_DERIVE_LABEL_SET, &in, &r), c.status)
+        EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, TELVANE_DERIVE_LABEL_SET,
+                                 &in, &r),
+                  c.status)
             << std::string(r.message, r.message_len);
         if (c.status == TELVANE_OK) {
             std::vector<test::Tok> out = host::token_records(r.output, &in);

@@ -104,7 +104,7 @@ inline Expansion expand(int derive, const std::string &source) {
     e.input = host::lex(source);
     telvane_tokens in = e.input.view();
     telvane_result r;
-    e.status = telvane_expand(derive, &in, &r);
+    e.status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
     if (e.status == TELVANE_OK) {
         e.tokens = host::token_records(r.output, &in);
         e.printed = host::print(r.output, &in);

@@ -1,15 +1,15 @@
 // Every buffer the C ABI hands out is released by telvane_result_free, on
 // every outcome, and nothing leaks when memory runs out at any allocation
-// of an expansion. The global operator new is replaced to count the blocks
-// alive and to fail on request; this binary has no other tests, so nothing
-// else moves the count.
+// of an expansion. The core allocates through malloc and free; this binary
+// is linked with those (and calloc) wrapped (CMakeLists.txt), to count the
+// blocks alive and to fail on request. It has no other tests, so nothing else
+// moves the count while an expansion runs.
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,26 +20,41 @@ std::atomic<long> g_live{0};
 // When non-negative: the allocations left before one fails.
 std::atomic<long> g_fail_after{-1};
 
-} // namespace
-
-void *operator new(size_t n) {
+// A block from the real allocator, counted; null when one is to fail.
+template <class Allocate> void *counted(Allocate allocate) {
     if (g_fail_after.load() >= 0 && g_fail_after.fetch_sub(1) == 0)
-        throw std::bad_alloc();
-    void *p = std::malloc(n ? n : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    g_live.fetch_add(1);
+        return nullptr;
+    void *p = allocate();
+    if (p != nullptr)
+        g_live.fetch_add(1);
     return p;
 }
 
-void operator delete(void *p) noexcept {
+} // namespace
+
+extern "C" {
+
+void *__real_malloc(size_t n);
+void *__real_calloc(size_t count, size_t n);
+void __real_free(void *p);
+
+void *__wrap_malloc(size_t n) {
+    return counted([n] { return __real_malloc(n); });
+}
+
+// A compiler may turn malloc and a zeroing of the block into calloc.
+void *__wrap_calloc(size_t count, size_t n) {
+    return counted([count, n] { return __real_calloc(count, n); });
+}
+
+void __wrap_free(void *p) {
     if (p != nullptr) {
         g_live.fetch_sub(1);
-        std::free(p);
+        __real_free(p);
     }
 }
 
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
+} // extern "C"
 
 namespace telvane {
 namespace {
@@ -74,7 +89,7 @@ int expand_counted(int derive, const telvane_tokens &in,
                    long *live_with_result) {
     long before = g_live.load();
     telvane_result r;
-    int status = telvane_expand(derive, &in, &r);
+    int status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
     g_fail_after = -1;
     *live_with_result = g_live.load() - before;
     telvane_result_free(&r);
@@ -95,7 +110,8 @@ TEST(Release, EveryResultIsFreedWhole) {
     // A null input holds nothing.
     long before = g_live.load();
     telvane_result r;
-    EXPECT_EQ(telvane_expand(TELVANE_DERIVE_LABEL_SET, nullptr, &r),
+    EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, TELVANE_DERIVE_LABEL_SET,
+                             nullptr, &r),
               TELVANE_MALFORMED);
     telvane_result_free(&r);
     EXPECT_EQ(g_live.load(), before);
@@ -113,7 +129,7 @@ TEST(Release, RunningOutOfMemoryAnywhereLeaksNothing) {
             g_fail_after = n;
             long before = g_live.load();
             telvane_result r;
-            int status = telvane_expand(c.derive, &in, &r);
+            int status = telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r);
             bool failed_here = g_fail_after.load() < 0;
             g_fail_after = -1;
             // Viewed, not copied: a copy would move the count.
@@ -121,6 +137,11 @@ TEST(Release, RunningOutOfMemoryAnywhereLeaksNothing) {
                                  "telvane-derive: out of memory";
             telvane_result_free(&r);
             ASSERT_EQ(g_live.load(), before);
+            // The first allocation is the result's own: failing it must
+            // be seen, or the wrapping counts nothing.
+            if (n == 0) {
+                ASSERT_TRUE(failed_here);
+            }
             if (!failed_here) {
                 EXPECT_EQ(status, c.status);
                 break;
