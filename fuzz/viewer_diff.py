@@ -3,7 +3,7 @@
     python3 fuzz/viewer_diff.py OLD NEW [N] [--seed S] [--jobs J]
 
 Runs both viewers with both derives on the first N declarations of
-fuzz/grammar_gen.py's run S (and on the fuzz corpus), and reports every case
+fuzz/grammar_gen.py's run S (and on the expansion cases), and reports every case
 where the exit status, the printed expansion or the failure message differ.
 A change meant to keep every expansion (a refactor, a parser fix that only
 adds forms) is checked this way against the build before it: a parser fix
@@ -55,14 +55,16 @@ def compare(old, new, text):
 
 
 def corpus_texts():
-    d = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus",
-                     "source_fuzz")
+    d = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                     "tests", "expand")
     if not os.path.isdir(d):
         return []
     out = []
     for name in sorted(os.listdir(d)):
+        if not name.endswith(".rs"):
+            continue
         with open(os.path.join(d, name), "rb") as fh:
-            out.append((f"corpus/{name}", fh.read()))
+            out.append((f"cases/{name}", fh.read()))
     return out
 
 

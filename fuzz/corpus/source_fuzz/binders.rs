@@ -1,5 +1,0 @@
-struct Binders<T>(unsafe<'a> &'a T, pub Box<dyn for<#[cfg(x)] 'a> Fn(&'a u8)> = f(), Option<Item: ,> = None)
-where
-    #[cfg(x)] T: Copy,
-    #[cfg(y)] for<'a> &'a T: Send,
-    <dyn as Rc>::Item:;

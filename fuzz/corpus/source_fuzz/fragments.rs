@@ -1,4 +1,0 @@
-⟦pub⟧ struct FromMacro {
-    ⟦pub(crate)⟧ a: ⟦Vec<u8>⟧,
-    b: Vec<⟦u8⟧>,
-}

@@ -1,8 +1,0 @@
-#[derive(Clone, Copy, Debug)]
-pub enum Method {
-    Get,
-    Post,
-    r#Delete,
-    /// Rarely seen.
-    Options,
-}

@@ -1,5 +1,0 @@
-pub enum Shape {
-    Unit,
-    Tuple(u8, pub(crate) String),
-    Named { x: f64, y: f64 },
-}

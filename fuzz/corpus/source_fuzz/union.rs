@@ -1,5 +1,0 @@
-#[repr(C)]
-union Bits {
-    int: u32,
-    float: f32,
-}
