@@ -51,9 +51,9 @@ TokenIndex fail_without_list(const Input &in, Failure &failure,
 
 // An argument list that is not one identifier: `at` where it goes wrong,
 // after the identifier `ident` when the list starts with one.
-TokenIndex fail_in_list(const Input &in, Failure &failure,
-                        const AttrDecl &attr, const parsing::Cursor &at,
-                        TokenIndex ident, Text allowed) {
+TokenIndex fail_in_list(const Input &in, Failure &failure, const AttrDecl &attr,
+                        const parsing::Cursor &at, TokenIndex ident,
+                        Text allowed) {
     TextBuffer found;
     if (at.at_end() && ident == kNoToken) {
         append_opening(found, in, attr);
