@@ -116,10 +116,13 @@ impl Machine {
 
     fn find(&self) -> Result<msvc::Tools, msvc::Missing> {
         let sdks = [self.pf86().join("Windows Kits").join("10")];
+        // Bound here: Rust 1.63 does not extend a temporary borrowed in a
+        // struct literal.
+        let (pf86, pf) = (self.pf86(), self.root.join("Program Files"));
         let machine = msvc::Machine {
             arch: "x64",
-            pf86: Some(&self.pf86()),
-            pf: Some(&self.root.join("Program Files")),
+            pf86: Some(&pf86),
+            pf: Some(&pf),
             pw6432: None,
             vc: None,
             sdks: &sdks,
@@ -336,9 +339,10 @@ fn the_ucrt_root_before_an_older_sdk() {
         machine.root.join("D/Windows Kits/10"),
         machine.pf86().join("Windows Kits/10"),
     ];
+    let pf86 = machine.pf86();
     let m = msvc::Machine {
         arch: "x64",
-        pf86: Some(&machine.pf86()),
+        pf86: Some(&pf86),
         pf: None,
         pw6432: None,
         vc: None,
