@@ -7,9 +7,9 @@
 #include "base/failure.h"
 #include "expand/label_set.h"
 #include "expand/label_value.h"
-#include "expand/tokens.h"
-#include "parse/input.h"
 #include "parse/parser.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 #include <cstdint>

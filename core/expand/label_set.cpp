@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "expand/impl_parts.h"
 #include "parse/attr.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
 
 namespace telvane {
 

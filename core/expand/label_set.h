@@ -4,10 +4,10 @@
 #ifndef TELVANE_LABEL_SET_H
 #define TELVANE_LABEL_SET_H
 
-#include "expand/tokens.h"
 #include "parse/decl.h"
-#include "parse/input.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 

@@ -2,9 +2,9 @@
 #ifndef TELVANE_LABEL_VALUE_H
 #define TELVANE_LABEL_VALUE_H
 
-#include "expand/tokens.h"
 #include "parse/decl.h"
-#include "parse/input.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 #include "parse/decl.h"
-#include "parse/input.h"
+#include "tokens/token_buffer.h"
 
 #include <cstdint>
 

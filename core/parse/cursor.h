@@ -6,8 +6,8 @@
 
 #include "base/buffer.h"
 #include "base/failure.h"
-#include "parse/input.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
+#include "tokens/token_buffer.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "base/array.h"
 #include "base/config.h"
-#include "parse/token_index.h"
+#include "tokens/token_index.h"
 
 #include <cstdint>
 

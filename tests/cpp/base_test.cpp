@@ -4,8 +4,8 @@
 // leave two owners, byte counts that overflow.
 #include "base/buffer.h"
 #include "base/failure.h"
-#include "expand/tokens.h"
 #include "support.h"
+#include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
 

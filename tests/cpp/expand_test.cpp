@@ -5,8 +5,8 @@
 // by, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
-#include "parse/keywords.h"
 #include "support.h"
+#include "tokens/keywords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The declaration parser on the forms a derive is handed, and on input that
 // is not a declaration.
 #include "base/failure.h"
-#include "parse/keywords.h"
 #include "parse/parser.h"
 #include "support.h"
+#include "tokens/keywords.h"
 
 #include <gtest/gtest.h>
 

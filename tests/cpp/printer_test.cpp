@@ -1,9 +1,9 @@
 // The stand-in host's printer: printed input and expansions lex back to the
 // same tokens, and its layout.
-#include "expand/tokens.h"
 #include "lexer.h"
 #include "printer.h"
 #include "support.h"
+#include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
 

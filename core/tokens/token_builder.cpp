@@ -1,4 +1,4 @@
-#include "expand/tokens.h"
+#include "tokens/token_builder.h"
 
 #include "base/failure.h"
 

@@ -1,14 +1,14 @@
 // A checked, read-only view of an input token buffer. The check runs once;
 // afterwards every OPEN knows its CLOSE (and the reverse), so parsing can
 // step over a whole group in O(1) and never recurses on nesting depth.
-#ifndef TELVANE_INPUT_H
-#define TELVANE_INPUT_H
+#ifndef TELVANE_TOKEN_BUFFER_H
+#define TELVANE_TOKEN_BUFFER_H
 
 #include "base/array.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "parse/token_index.h"
 #include "telvane.h"
+#include "tokens/token_index.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "parse/input.h"
+#include "tokens/token_buffer.h"
 
 #include "base/failure.h"
 #include "base/utf8.h"
