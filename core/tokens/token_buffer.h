@@ -21,7 +21,8 @@ public:
     // literal texts in UTF-8, no text on the other tokens and every
     // reserved field zero. Otherwise records a Malformed failure (or
     // running out of memory) and returns false; the input is then empty.
-    [[nodiscard]] bool read(const telvane_tokens &buffer, Failure &failure);
+    [[nodiscard]] bool read(const telvane_token_buffer &buffer,
+                            Failure &failure);
 
     uint32_t size() const { return count_; }
     // The index past the last token.
@@ -63,7 +64,7 @@ public:
 
 private:
     // The checks of read(), on the tokens it took.
-    bool check(const telvane_tokens &buffer, Failure &failure);
+    bool check(const telvane_token_buffer &buffer, Failure &failure);
 
     const telvane_token *tokens_ = nullptr;
     uint32_t count_ = 0;

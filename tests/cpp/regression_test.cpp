@@ -99,8 +99,8 @@ TEST(Regression, AbiBuffers) {
             }
             tokens.push_back(k);
         }
-        telvane_tokens in{tokens.data(), tokens.size(), text.data(),
-                          text.size()};
+        telvane_token_buffer in{tokens.data(), tokens.size(), text.data(),
+                                text.size()};
         telvane_result r;
         EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, TELVANE_DERIVE_LABEL_SET,
                                  &in, &r),
