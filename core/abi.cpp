@@ -89,7 +89,7 @@ void expand(uint32_t abi_version, int derive,
             static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
         return failure.fail_malformed(static_cast<TextBuffer &&>(m));
     }
-    Input in;
+    TokenBuffer in;
     if (!in.read(buffer, failure))
         return;
     TypeDecl decl;

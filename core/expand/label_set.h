@@ -46,8 +46,8 @@ constexpr size_t kFlattenFieldText = 31;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_set(const Input &in, const TypeDecl &decl, Failure &failure,
-                      TokenBuilder &out);
+void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
+                      Failure &failure, TokenBuilder &out);
 
 } // namespace telvane
 

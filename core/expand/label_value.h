@@ -20,8 +20,8 @@ constexpr size_t kArmText = 25;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_value(const Input &in, const TypeDecl &decl, Failure &failure,
-                        TokenBuilder &out);
+void expand_label_value(const TokenBuffer &in, const TypeDecl &decl,
+                        Failure &failure, TokenBuilder &out);
 
 } // namespace telvane
 

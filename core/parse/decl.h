@@ -1,5 +1,5 @@
-// The parsed type declaration. It refers into the Input by token index and
-// owns no text: parsing copies nothing but these small records.
+// The parsed type declaration. It refers into the token buffer by token
+// index and owns no text: parsing copies nothing but these small records.
 #ifndef TELVANE_DECL_H
 #define TELVANE_DECL_H
 

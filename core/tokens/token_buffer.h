@@ -14,7 +14,7 @@
 
 namespace telvane {
 
-class Input {
+class TokenBuffer {
 public:
     // Takes `buffer` when it is a well-formed token tree whose texts lie
     // inside the arena, with identifier texts shaped as identifiers,
