@@ -1,8 +1,8 @@
 //! Moves tokens between the compiler and the C++ core. The input stream is
-//! flattened in one walk into a token array plus one text arena; the core's
-//! output array is rebuilt into nested groups, each group's stream collected
-//! once. Both walks keep an explicit stack, so nesting depth costs no Rust
-//! stack.
+//! flattened in one walk into a token buffer, a token array plus one text
+//! arena; the core's output buffer is rebuilt into nested groups, each
+//! group's stream collected once. Both walks keep an explicit stack, so
+//! nesting depth costs no Rust stack.
 
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span};
 use proc_macro::{TokenStream, TokenTree};
@@ -17,9 +17,10 @@ use crate::abi::{
     TELVANE_STRING,
 };
 
-/// The input as the core reads it, with the identifiers kept aside so the
-/// output can hand back the very same `Ident` (span and rawness).
-struct Flat {
+/// The token buffer the core reads, owned here, with the identifiers kept
+/// aside so the output can hand back the very same `Ident` (span and
+/// rawness).
+struct TokenBuffer {
     tokens: Vec<telvane_token>,
     text: String,
     idents: Vec<Ident>,
@@ -38,9 +39,10 @@ fn offset(n: usize) -> u32 {
     u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
 }
 
-impl Flat {
-    fn new(input: TokenStream) -> Flat {
-        let mut flat = Flat { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
+impl TokenBuffer {
+    fn new(input: TokenStream) -> TokenBuffer {
+        let mut buffer =
+            TokenBuffer { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
         let mut outer: Vec<(token_stream::IntoIter, u8)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
@@ -48,7 +50,7 @@ impl Flat {
                 Some(tree) => tree,
                 None => match outer.pop() {
                     Some((parent, delimiter)) => {
-                        flat.push(TELVANE_CLOSE, 0, delimiter, 0);
+                        buffer.push(TELVANE_CLOSE, 0, delimiter, 0);
                         iter = parent;
                         continue;
                     }
@@ -58,30 +60,30 @@ impl Flat {
             match tree {
                 TokenTree::Group(g) => {
                     let delimiter = delimiter_code(g.delimiter());
-                    flat.push(TELVANE_OPEN, 0, delimiter, 0);
+                    buffer.push(TELVANE_OPEN, 0, delimiter, 0);
                     let inner = g.stream().into_iter();
                     outer.push((std::mem::replace(&mut iter, inner), delimiter));
                 }
                 TokenTree::Ident(i) => {
-                    let start = flat.text.len();
-                    let _ = write!(flat.text, "{}", i);
-                    let ordinal = offset(flat.idents.len());
-                    flat.push_text(TELVANE_IDENT, ordinal, start);
-                    flat.idents.push(i);
+                    let start = buffer.text.len();
+                    let _ = write!(buffer.text, "{}", i);
+                    let ordinal = offset(buffer.idents.len());
+                    buffer.push_text(TELVANE_IDENT, ordinal, start);
+                    buffer.idents.push(i);
                 }
                 TokenTree::Punct(p) => {
                     let spacing =
                         if p.spacing() == Spacing::Joint { TELVANE_JOINT } else { TELVANE_ALONE };
-                    flat.push(TELVANE_PUNCT, spacing, 0, p.as_char() as u32);
+                    buffer.push(TELVANE_PUNCT, spacing, 0, p.as_char() as u32);
                 }
                 TokenTree::Literal(l) => {
-                    let start = flat.text.len();
-                    let _ = write!(flat.text, "{}", l);
-                    flat.push_text(TELVANE_LITERAL, 0, start);
+                    let start = buffer.text.len();
+                    let _ = write!(buffer.text, "{}", l);
+                    buffer.push_text(TELVANE_LITERAL, 0, start);
                 }
             }
         }
-        flat
+        buffer
     }
 
     fn push(&mut self, kind: u8, spacing: u8, delimiter: u8, value: u32) {
@@ -121,17 +123,17 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, flat: &Flat) -> Expansion {
-        Expansion::run_as(TELVANE_ABI_VERSION, derive, flat)
+    fn run(derive: Derive, buffer: &TokenBuffer) -> Expansion {
+        Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
     }
 
     /// Runs the core as a caller of ABI version `version` would.
-    fn run_as(version: u32, derive: Derive, flat: &Flat) -> Expansion {
+    fn run_as(version: u32, derive: Derive, buffer: &TokenBuffer) -> Expansion {
         let input = telvane_token_buffer {
-            tokens: flat.tokens.as_ptr(),
-            token_count: flat.tokens.len(),
-            text: flat.text.as_ptr(),
-            text_len: flat.text.len(),
+            tokens: buffer.tokens.as_ptr(),
+            token_count: buffer.tokens.len(),
+            text: buffer.text.as_ptr(),
+            text_len: buffer.text.len(),
         };
         let mut result = Expansion(telvane_result {
             status: 0,
@@ -145,7 +147,7 @@ impl Expansion {
             message_len: 0,
             owner: std::ptr::null_mut(),
         });
-        // SAFETY: `input` points into `flat`, alive for the call; the core
+        // SAFETY: `input` points into `buffer`, alive for the call; the core
         // writes only into `result`.
         unsafe { telvane_expand(version, derive as c_int, &input, &mut result.0) };
         result
@@ -218,7 +220,11 @@ const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 /// known, every text inside the arena, every identifier reference to an
 /// identifier of the input, every group closed by its own delimiter.
 /// Returns the arena, checked as UTF-8 once rather than per token.
-fn check<'a>(tokens: &[telvane_token], text: &'a [u8], flat: &Flat) -> Result<&'a str, String> {
+fn check<'a>(
+    tokens: &[telvane_token],
+    text: &'a [u8],
+    buffer: &TokenBuffer,
+) -> Result<&'a str, String> {
     let text = std::str::from_utf8(text)
         .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
     // The groups open: their OPEN tokens, each with its index as `value`
@@ -232,7 +238,7 @@ fn check<'a>(tokens: &[telvane_token], text: &'a [u8], flat: &Flat) -> Result<&'
                     return Err(broken(i, "text range not in the arena's text"));
                 }
             }
-            TELVANE_IDENT_REF => match flat.tokens.get(t.value as usize) {
+            TELVANE_IDENT_REF => match buffer.tokens.get(t.value as usize) {
                 Some(input) if input.kind == TELVANE_IDENT => {}
                 Some(_) => {
                     return Err(broken(
@@ -279,7 +285,7 @@ fn check<'a>(tokens: &[telvane_token], text: &'a [u8], flat: &Flat) -> Result<&'
 }
 
 /// Builds the output that `check` passed.
-fn build(tokens: &[telvane_token], text: &str, flat: &Flat) -> TokenStream {
+fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStream {
     let word = |t: &telvane_token| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
@@ -292,8 +298,8 @@ fn build(tokens: &[telvane_token], text: &str, flat: &Flat) -> TokenStream {
         let tree: TokenTree = match t.kind {
             TELVANE_IDENT => Ident::new(word(t), call_site).into(),
             TELVANE_IDENT_REF => {
-                let ordinal = flat.tokens[t.value as usize].value;
-                flat.idents[ordinal as usize].clone().into()
+                let ordinal = buffer.tokens[t.value as usize].value;
+                buffer.idents[ordinal as usize].clone().into()
             }
             TELVANE_PUNCT => {
                 let spacing =
@@ -322,13 +328,13 @@ fn build(tokens: &[telvane_token], text: &str, flat: &Flat) -> TokenStream {
 /// Runs one derive; panics with the core's message on failure, which the
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let flat = Flat::new(input);
-    let expansion = Expansion::run(derive, &flat);
+    let buffer = TokenBuffer::new(input);
+    let expansion = Expansion::run(derive, &buffer);
     let message = if expansion.0.status != TELVANE_OK {
         expansion.failure()
     } else {
-        match check(expansion.tokens(), expansion.text(), &flat) {
-            Ok(text) => return build(expansion.tokens(), text, &flat),
+        match check(expansion.tokens(), expansion.text(), &buffer) {
+            Ok(text) => return build(expansion.tokens(), text, &buffer),
             Err(message) => message,
         }
     };
@@ -340,10 +346,10 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 mod tests {
     use super::*;
 
-    /// A flat buffer of the given tokens over `text`; no identifiers are
+    /// A token buffer of the given tokens over `text`; no identifiers are
     /// kept aside, as nothing here is rebuilt.
-    fn flat(tokens: Vec<telvane_token>, text: &str) -> Flat {
-        Flat { tokens, text: text.to_string(), idents: Vec::new() }
+    fn buffer(tokens: Vec<telvane_token>, text: &str) -> TokenBuffer {
+        TokenBuffer { tokens, text: text.to_string(), idents: Vec::new() }
     }
 
     fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> telvane_token {
@@ -360,7 +366,7 @@ mod tests {
 
     #[test]
     fn failures_say_whose_fault_they_are() {
-        let unit_struct = flat(
+        let unit_struct = buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
                 token(TELVANE_IDENT, 1, 6, 1),
@@ -368,8 +374,8 @@ mod tests {
             ],
             "structS",
         );
-        let unclosed = flat(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
-        let cases: &[(&Flat, Derive, c_int, &str)] = &[
+        let unclosed = buffer(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
+        let cases: &[(&TokenBuffer, Derive, c_int, &str)] = &[
             (
                 &unit_struct,
                 Derive::LabelSet,
@@ -398,7 +404,7 @@ mod tests {
 
     #[test]
     fn another_abi_version_is_refused() {
-        let unit_struct = flat(
+        let unit_struct = buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
                 token(TELVANE_IDENT, 1, 6, 1),
@@ -423,7 +429,7 @@ mod tests {
     #[test]
     fn output_that_breaks_the_contract_is_refused() {
         // `struct S { a: u8 }`; the identifiers' values are their ordinals.
-        let named = flat(
+        let named = buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
                 token(TELVANE_IDENT, 1, 6, 1),
