@@ -180,7 +180,7 @@ void build(Bytes &in, Builder &b) {
     }
 }
 
-// The ABI's rules for an input buffer, from telvane.h: identifiers shaped
+// The ABI's rules for an input token buffer, from telvane.h: identifiers shaped
 // as the compiler renders them, literals in UTF-8, no text on the other
 // tokens, `reserved` zero.
 TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_token_buffer &b) {

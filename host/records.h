@@ -29,7 +29,7 @@ struct TokenRecord {
     }
 };
 
-// `input` is the buffer references point into; null for an input buffer.
+// `input` is the buffer references point into; null for an input token buffer.
 std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
                                        const telvane_token_buffer *input);
 

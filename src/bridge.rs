@@ -1,6 +1,6 @@
 //! Moves tokens between the compiler and the C++ core. The input stream is
 //! flattened in one walk into a token buffer, a token array plus one text
-//! arena; the core's output buffer is rebuilt into nested groups, each
+//! arena; the core's output token buffer is rebuilt into nested groups, each
 //! group's stream collected once. Both walks keep an explicit stack, so
 //! nesting depth costs no Rust stack.
 

@@ -70,8 +70,8 @@ enum { TELVANE_DERIVE_LABEL_SET = 0, TELVANE_DERIVE_LABEL_VALUE = 1 };
 enum {
     TELVANE_OK = 0,       /* output holds the expansion */
     TELVANE_FAILED = 1,   /* message holds the expansion's failure message */
-    TELVANE_MALFORMED = 2 /* the input buffer itself is broken (a host bug,
-                           * or an unknown derive); message says how */
+    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a host
+                           * bug, or an unknown derive); message says how */
 };
 
 typedef struct telvane_result {

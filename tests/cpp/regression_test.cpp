@@ -11,8 +11,8 @@
 namespace telvane {
 namespace {
 
-// A token of a hand-built input buffer: IDENT and LITERAL carry text, PUNCT
-// a character, OPEN and CLOSE a delimiter.
+// A token of a hand-built input token buffer: IDENT and LITERAL carry text,
+// PUNCT a character, OPEN and CLOSE a delimiter.
 struct T {
     uint8_t kind;
     std::string text;
