@@ -77,7 +77,7 @@ struct Buffer {
         t.delimiter = d;
         tokens.push_back(t);
     }
-    telvane_tokens view() const {
+    telvane_token_buffer view() const {
         return {tokens.data(), tokens.size(), text.data(), text.size()};
     }
 };
@@ -140,7 +140,7 @@ Buffer make_enum(size_t variants) {
 }
 
 void expand(benchmark::State &state, int derive, const Buffer &b) {
-    telvane_tokens in = b.view();
+    telvane_token_buffer in = b.view();
     // One counted expansion first: allocations do not depend on timing.
     size_t allocations = g_allocations.load();
     size_t bytes = g_bytes.load();

@@ -7,9 +7,9 @@
 #include "base/failure.h"
 #include "expand/label_set.h"
 #include "expand/label_value.h"
-#include "expand/tokens.h"
-#include "parse/input.h"
 #include "parse/parser.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +29,12 @@ static_assert(offsetof(telvane_token, kind) == 0 &&
                   offsetof(telvane_token, text_offset) == 8 &&
                   offsetof(telvane_token, text_len) == 12,
               "telvane_token fields");
-static_assert(sizeof(telvane_tokens) == 4 * kWord &&
-                  offsetof(telvane_tokens, tokens) == 0 &&
-                  offsetof(telvane_tokens, token_count) == kWord &&
-                  offsetof(telvane_tokens, text) == 2 * kWord &&
-                  offsetof(telvane_tokens, text_len) == 3 * kWord,
-              "telvane_tokens");
+static_assert(sizeof(telvane_token_buffer) == 4 * kWord &&
+                  offsetof(telvane_token_buffer, tokens) == 0 &&
+                  offsetof(telvane_token_buffer, token_count) == kWord &&
+                  offsetof(telvane_token_buffer, text) == 2 * kWord &&
+                  offsetof(telvane_token_buffer, text_len) == 3 * kWord,
+              "telvane_token_buffer");
 static_assert(sizeof(telvane_result) == 8 * kWord &&
                   alignof(telvane_result) == kWord &&
                   offsetof(telvane_result, status) == 0 &&
@@ -65,8 +65,9 @@ int failed_static(telvane_result *r, const char *message, size_t len) {
 }
 
 // The expansion proper; its failure goes to `failure`.
-void expand(uint32_t abi_version, int derive, const telvane_tokens &buffer,
-            telvane::Failure &failure, telvane::TokenBuilder &out) {
+void expand(uint32_t abi_version, int derive,
+            const telvane_token_buffer &buffer, telvane::Failure &failure,
+            telvane::TokenBuilder &out) {
     using namespace telvane;
     if (abi_version != TELVANE_ABI_VERSION) {
         TextBuffer m;
@@ -88,7 +89,7 @@ void expand(uint32_t abi_version, int derive, const telvane_tokens &buffer,
             static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
         return failure.fail_malformed(static_cast<TextBuffer &&>(m));
     }
-    Input in;
+    TokenBuffer in;
     if (!in.read(buffer, failure))
         return;
     TypeDecl decl;
@@ -100,7 +101,7 @@ void expand(uint32_t abi_version, int derive, const telvane_tokens &buffer,
         expand_label_value(in, decl, failure, out);
 }
 
-int run(uint32_t abi_version, int derive, const telvane_tokens &buffer,
+int run(uint32_t abi_version, int derive, const telvane_token_buffer &buffer,
         telvane_result *r) {
     using namespace telvane;
     auto *storage = static_cast<Storage *>(std::malloc(sizeof(Storage)));
@@ -138,7 +139,7 @@ int run(uint32_t abi_version, int derive, const telvane_tokens &buffer,
 } // namespace
 
 extern "C" int telvane_expand(uint32_t abi_version, int derive,
-                              const telvane_tokens *input,
+                              const telvane_token_buffer *input,
                               telvane_result *result) noexcept {
     if (result == nullptr)
         return TELVANE_MALFORMED;

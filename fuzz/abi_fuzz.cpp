@@ -180,10 +180,10 @@ void build(Bytes &in, Builder &b) {
     }
 }
 
-// The ABI's rules for an input buffer, from telvane.h: identifiers shaped
+// The ABI's rules for an input token buffer, from telvane.h: identifiers shaped
 // as the compiler renders them, literals in UTF-8, no text on the other
 // tokens, `reserved` zero.
-TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
+TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_token_buffer &b) {
     std::vector<uint8_t> open;
     for (size_t i = 0; i < b.token_count; ++i) {
         const telvane_token &t = b.tokens[i];
@@ -223,8 +223,8 @@ TELVANE_FUZZ_UNTRACED bool well_formed(const telvane_tokens &b) {
     return open.empty();
 }
 
-TELVANE_FUZZ_UNTRACED void check_output(const telvane_tokens &out,
-                                        const telvane_tokens &in) {
+TELVANE_FUZZ_UNTRACED void check_output(const telvane_token_buffer &out,
+                                        const telvane_token_buffer &in) {
     CHECK(out.token_count == 0 || out.tokens != nullptr);
     CHECK(out.text_len == 0 || out.text != nullptr);
     std::vector<uint8_t> open;
@@ -291,8 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     auto tokens = exact(b.tokens.data(), b.tokens.size());
     auto text = exact(b.text.data(), b.text.size());
-    telvane_tokens buffer{tokens.get(), b.tokens.size(), text.get(),
-                          b.text.size()};
+    telvane_token_buffer buffer{tokens.get(), b.tokens.size(), text.get(),
+                                b.text.size()};
     if (head & kHeadNullTokens && b.tokens.size() == 1)
         buffer.tokens = nullptr;
     if (head & kHeadNullText && b.text.size() > 0)

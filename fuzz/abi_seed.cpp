@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
 
     std::string out;
     out += static_cast<char>(kHeadBalance | (argv[1][0] - '0'));
-    telvane_tokens b = lexed.view();
+    telvane_token_buffer b = lexed.view();
     for (size_t i = 0; i < b.token_count; ++i) {
         const telvane_token &t = b.tokens[i];
         switch (t.kind) {

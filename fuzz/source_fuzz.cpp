@@ -36,7 +36,7 @@ using telvane::host::TokenRecord;
 // The records printing must give back: an invisible group prints as its
 // contents alone, so its delimiters are left out.
 TELVANE_FUZZ_UNTRACED std::vector<TokenRecord>
-printable(const telvane_tokens &b, const telvane_tokens *input) {
+printable(const telvane_token_buffer &b, const telvane_token_buffer *input) {
     for (size_t i = 0; i < b.token_count; ++i) {
         const telvane_token &t = b.tokens[i];
         std::string_view text(b.text + t.text_offset, t.text_len);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             violated("lex error", "without a message or a position");
         return 0;
     }
-    telvane_tokens in = input.view();
+    telvane_token_buffer in = input.view();
     round_trip("printing the input", telvane::host::print(in, nullptr),
                printable(in, nullptr));
 

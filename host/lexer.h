@@ -56,7 +56,7 @@ struct TokenBuffer {
     std::vector<size_t> starts;
 
     // Valid while the buffer lives and is not modified.
-    telvane_tokens view() const {
+    telvane_token_buffer view() const {
         return {tokens.data(), tokens.size(), text.data(), text.size()};
     }
 };

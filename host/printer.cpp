@@ -15,7 +15,7 @@ namespace {
 // would otherwise cost gigabytes of spaces.
 constexpr size_t kMaxIndent = 40;
 
-std::string_view text_of(const telvane_tokens &b, const telvane_token &t,
+std::string_view text_of(const telvane_token_buffer &b, const telvane_token &t,
                          size_t index) {
     if (t.text_offset > b.text_len || t.text_len > b.text_len - t.text_offset)
         throw std::invalid_argument("print: text outside the arena at token " +
@@ -106,8 +106,8 @@ void append_literal(std::string &s, std::string_view text) {
 }
 
 // The text an identifier, reference or literal prints as.
-std::string_view word_of(const telvane_tokens &out, const telvane_tokens *input,
-                         size_t i) {
+std::string_view word_of(const telvane_token_buffer &out,
+                         const telvane_token_buffer *input, size_t i) {
     const telvane_token &t = out.tokens[i];
     if (t.kind != TELVANE_IDENT_REF)
         return text_of(out, t, i);
@@ -121,7 +121,8 @@ std::string_view word_of(const telvane_tokens &out, const telvane_tokens *input,
 
 } // namespace
 
-std::string print(const telvane_tokens &out, const telvane_tokens *input) {
+std::string print(const telvane_token_buffer &out,
+                  const telvane_token_buffer *input) {
     std::string s;
     std::vector<Level> levels{{TELVANE_NONE, 0}};
     size_t braces = 0;

@@ -27,7 +27,8 @@ namespace telvane::host {
 // std::invalid_argument on a token that cannot be printed (an unknown kind,
 // text outside the arena, a dangling reference, a string value that is not
 // UTF-8).
-std::string print(const telvane_tokens &out, const telvane_tokens *input);
+std::string print(const telvane_token_buffer &out,
+                  const telvane_token_buffer *input);
 
 } // namespace telvane::host
 

@@ -4,8 +4,8 @@
 
 namespace telvane::host {
 
-std::vector<TokenRecord> token_records(const telvane_tokens &b,
-                                       const telvane_tokens *input) {
+std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
+                                       const telvane_token_buffer *input) {
     std::vector<TokenRecord> out;
     out.reserve(b.token_count);
     for (size_t i = 0; i < b.token_count; ++i) {

@@ -29,9 +29,9 @@ struct TokenRecord {
     }
 };
 
-// `input` is the buffer references point into; null for an input buffer.
-std::vector<TokenRecord> token_records(const telvane_tokens &b,
-                                       const telvane_tokens *input);
+// `input` is the buffer references point into; null for an input token buffer.
+std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
+                                       const telvane_token_buffer *input);
 
 } // namespace telvane::host
 

@@ -90,7 +90,7 @@ std::string line_column(std::string_view source, size_t at) {
 // After the expansion, which of its identifiers are the declaration's
 // own tokens, and where those stand: the printed text alone shows names.
 // The printer has checked every reference.
-void append_references(std::string &text, const telvane_tokens &output,
+void append_references(std::string &text, const telvane_token_buffer &output,
                        const telvane::host::TokenBuffer &input,
                        std::string_view source) {
     text += "\nreferences to the declaration, in order:\n";
@@ -184,7 +184,7 @@ int run(int argc, char **argv) {
                     std::to_string(e.column) + ": " + e.message);
     }
 
-    telvane_tokens input = tokens.view();
+    telvane_token_buffer input = tokens.view();
     ResultGuard result;
     int status = telvane_expand(TELVANE_ABI_VERSION, derive, &input, &result.r);
     std::string_view message(result.r.message, result.r.message_len);

@@ -2,33 +2,37 @@
 //! asserted at compile time here and in `core/abi.cpp` against the same
 //! numbers, so a change to one copy that the other does not follow fails
 //! the build; the constants' values are compared with the header by a test.
+//! Every name but `Derive` is the header's own, as bindings of a C library
+//! keep them, so that a search for one finds both copies.
+// The C structs keep their lower-case names.
+#![allow(non_camel_case_types)]
 
 use std::mem::MaybeUninit;
 use std::os::raw::{c_int, c_void};
 
 /// The version of the ABI this copy describes: `telvane_expand` refuses a
 /// caller of any other.
-pub(crate) const ABI_VERSION: u32 = 1;
+pub(crate) const TELVANE_ABI_VERSION: u32 = 1;
 
-pub(crate) const IDENT: u8 = 0;
-pub(crate) const PUNCT: u8 = 1;
-pub(crate) const LITERAL: u8 = 2;
-pub(crate) const OPEN: u8 = 3;
-pub(crate) const CLOSE: u8 = 4;
-pub(crate) const IDENT_REF: u8 = 5;
-pub(crate) const STRING: u8 = 6;
+pub(crate) const TELVANE_IDENT: u8 = 0;
+pub(crate) const TELVANE_PUNCT: u8 = 1;
+pub(crate) const TELVANE_LITERAL: u8 = 2;
+pub(crate) const TELVANE_OPEN: u8 = 3;
+pub(crate) const TELVANE_CLOSE: u8 = 4;
+pub(crate) const TELVANE_IDENT_REF: u8 = 5;
+pub(crate) const TELVANE_STRING: u8 = 6;
 
-pub(crate) const PAREN: u8 = 0;
-pub(crate) const BRACE: u8 = 1;
-pub(crate) const BRACKET: u8 = 2;
-pub(crate) const NONE: u8 = 3;
+pub(crate) const TELVANE_PAREN: u8 = 0;
+pub(crate) const TELVANE_BRACE: u8 = 1;
+pub(crate) const TELVANE_BRACKET: u8 = 2;
+pub(crate) const TELVANE_NONE: u8 = 3;
 
-pub(crate) const ALONE: u8 = 0;
-pub(crate) const JOINT: u8 = 1;
+pub(crate) const TELVANE_ALONE: u8 = 0;
+pub(crate) const TELVANE_JOINT: u8 = 1;
 
-pub(crate) const OK: c_int = 0;
-pub(crate) const FAILED: c_int = 1;
-pub(crate) const MALFORMED: c_int = 2;
+pub(crate) const TELVANE_OK: c_int = 0;
+pub(crate) const TELVANE_FAILED: c_int = 1;
+pub(crate) const TELVANE_MALFORMED: c_int = 2;
 
 /// Which derive to run.
 #[derive(Clone, Copy)]
@@ -39,7 +43,7 @@ pub(crate) enum Derive {
 
 #[repr(C)]
 #[derive(Clone, Copy)]
-pub(crate) struct RawToken {
+pub(crate) struct telvane_token {
     pub(crate) kind: u8,
     pub(crate) spacing: u8,
     pub(crate) delimiter: u8,
@@ -50,17 +54,17 @@ pub(crate) struct RawToken {
 }
 
 #[repr(C)]
-pub(crate) struct RawTokens {
-    pub(crate) tokens: *const RawToken,
+pub(crate) struct telvane_token_buffer {
+    pub(crate) tokens: *const telvane_token,
     pub(crate) token_count: usize,
     pub(crate) text: *const u8,
     pub(crate) text_len: usize,
 }
 
 #[repr(C)]
-pub(crate) struct RawResult {
+pub(crate) struct telvane_result {
     pub(crate) status: c_int,
-    pub(crate) output: RawTokens,
+    pub(crate) output: telvane_token_buffer,
     pub(crate) message: *const u8,
     pub(crate) message_len: usize,
     pub(crate) owner: *mut c_void,
@@ -70,10 +74,10 @@ extern "C" {
     pub(crate) fn telvane_expand(
         abi_version: u32,
         derive: c_int,
-        input: *const RawTokens,
-        result: *mut RawResult,
+        input: *const telvane_token_buffer,
+        result: *mut telvane_result,
     ) -> c_int;
-    pub(crate) fn telvane_result_free(result: *mut RawResult);
+    pub(crate) fn telvane_result_free(result: *mut telvane_result);
 }
 
 // The layout, as core/abi.cpp asserts it too: each field is found at its
@@ -82,9 +86,9 @@ extern "C" {
 const _: () = {
     let p = std::mem::size_of::<usize>();
     assert!(std::mem::size_of::<c_int>() == 4);
-    assert!(std::mem::size_of::<RawToken>() == 16);
-    assert!(std::mem::align_of::<RawToken>() == 4);
-    let token = RawToken {
+    assert!(std::mem::size_of::<telvane_token>() == 16);
+    assert!(std::mem::align_of::<telvane_token>() == 4);
+    let token = telvane_token {
         kind: 1,
         spacing: 2,
         delimiter: 3,
@@ -98,14 +102,14 @@ const _: () = {
     assert!(b[0] == 1 && b[1] == 2 && b[2] == 3 && b[3] == 4);
     assert!(b[4] == 5 && b[8] == 6 && b[12] == 7);
 
-    assert!(std::mem::size_of::<RawTokens>() == 4 * p);
-    assert!(std::mem::size_of::<RawResult>() == 8 * p);
-    assert!(std::mem::align_of::<RawResult>() == p);
+    assert!(std::mem::size_of::<telvane_token_buffer>() == 4 * p);
+    assert!(std::mem::size_of::<telvane_result>() == 8 * p);
+    assert!(std::mem::align_of::<telvane_result>() == p);
     // Pointers cannot be read as bytes at compile time, so they stay null
     // and the counts around them mark where each field lies.
-    let result = RawResult {
+    let result = telvane_result {
         status: 1,
-        output: RawTokens {
+        output: telvane_token_buffer {
             tokens: std::ptr::null(),
             token_count: 2,
             text: std::ptr::null(),
@@ -159,23 +163,23 @@ mod tests {
     #[test]
     fn constants_match_the_header() {
         let cases: &[(&str, i64)] = &[
-            ("TELVANE_IDENT", IDENT.into()),
-            ("TELVANE_PUNCT", PUNCT.into()),
-            ("TELVANE_LITERAL", LITERAL.into()),
-            ("TELVANE_OPEN", OPEN.into()),
-            ("TELVANE_CLOSE", CLOSE.into()),
-            ("TELVANE_IDENT_REF", IDENT_REF.into()),
-            ("TELVANE_STRING", STRING.into()),
-            ("TELVANE_PAREN", PAREN.into()),
-            ("TELVANE_BRACE", BRACE.into()),
-            ("TELVANE_BRACKET", BRACKET.into()),
-            ("TELVANE_NONE", NONE.into()),
-            ("TELVANE_ALONE", ALONE.into()),
-            ("TELVANE_JOINT", JOINT.into()),
-            ("TELVANE_ABI_VERSION", ABI_VERSION.into()),
-            ("TELVANE_OK", OK.into()),
-            ("TELVANE_FAILED", FAILED.into()),
-            ("TELVANE_MALFORMED", MALFORMED.into()),
+            ("TELVANE_IDENT", TELVANE_IDENT.into()),
+            ("TELVANE_PUNCT", TELVANE_PUNCT.into()),
+            ("TELVANE_LITERAL", TELVANE_LITERAL.into()),
+            ("TELVANE_OPEN", TELVANE_OPEN.into()),
+            ("TELVANE_CLOSE", TELVANE_CLOSE.into()),
+            ("TELVANE_IDENT_REF", TELVANE_IDENT_REF.into()),
+            ("TELVANE_STRING", TELVANE_STRING.into()),
+            ("TELVANE_PAREN", TELVANE_PAREN.into()),
+            ("TELVANE_BRACE", TELVANE_BRACE.into()),
+            ("TELVANE_BRACKET", TELVANE_BRACKET.into()),
+            ("TELVANE_NONE", TELVANE_NONE.into()),
+            ("TELVANE_ALONE", TELVANE_ALONE.into()),
+            ("TELVANE_JOINT", TELVANE_JOINT.into()),
+            ("TELVANE_ABI_VERSION", TELVANE_ABI_VERSION.into()),
+            ("TELVANE_OK", TELVANE_OK.into()),
+            ("TELVANE_FAILED", TELVANE_FAILED.into()),
+            ("TELVANE_MALFORMED", TELVANE_MALFORMED.into()),
             ("TELVANE_DERIVE_LABEL_SET", Derive::LabelSet as i64),
             ("TELVANE_DERIVE_LABEL_VALUE", Derive::LabelValue as i64),
         ];

@@ -1,32 +1,37 @@
 //! Moves tokens between the compiler and the C++ core. The input stream is
-//! flattened in one walk into a token array plus one text arena; the core's
-//! output array is rebuilt into nested groups, each group's stream collected
-//! once. Both walks keep an explicit stack, so nesting depth costs no Rust
-//! stack.
+//! flattened in one walk into a token buffer, a token array plus one text
+//! arena; the core's output token buffer is rebuilt into nested groups, each
+//! group's stream collected once. Both walks keep an explicit stack, so
+//! nesting depth costs no Rust stack.
 
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span};
 use proc_macro::{TokenStream, TokenTree};
 use std::fmt::Write;
 use std::os::raw::c_int;
 
-use crate::abi::{telvane_expand, telvane_result_free, Derive, RawResult, RawToken, RawTokens};
-use crate::abi::{ABI_VERSION, MALFORMED, NONE, OK, OPEN, PAREN, PUNCT, STRING};
-use crate::abi::{ALONE, BRACE, BRACKET, CLOSE, FAILED, IDENT, IDENT_REF, JOINT, LITERAL};
+use crate::abi::{
+    telvane_expand, telvane_result, telvane_result_free, telvane_token, telvane_token_buffer,
+    Derive, TELVANE_ABI_VERSION, TELVANE_ALONE, TELVANE_BRACE, TELVANE_BRACKET, TELVANE_CLOSE,
+    TELVANE_FAILED, TELVANE_IDENT, TELVANE_IDENT_REF, TELVANE_JOINT, TELVANE_LITERAL,
+    TELVANE_MALFORMED, TELVANE_NONE, TELVANE_OK, TELVANE_OPEN, TELVANE_PAREN, TELVANE_PUNCT,
+    TELVANE_STRING,
+};
 
-/// The input as the core reads it, with the identifiers kept aside so the
-/// output can hand back the very same `Ident` (span and rawness).
-struct Flat {
-    tokens: Vec<RawToken>,
+/// The token buffer the core reads, owned here, with the identifiers kept
+/// aside so the output can hand back the very same `Ident` (span and
+/// rawness).
+struct TokenBuffer {
+    tokens: Vec<telvane_token>,
     text: String,
     idents: Vec<Ident>,
 }
 
 fn delimiter_code(d: Delimiter) -> u8 {
     match d {
-        Delimiter::Parenthesis => PAREN,
-        Delimiter::Brace => BRACE,
-        Delimiter::Bracket => BRACKET,
-        Delimiter::None => NONE,
+        Delimiter::Parenthesis => TELVANE_PAREN,
+        Delimiter::Brace => TELVANE_BRACE,
+        Delimiter::Bracket => TELVANE_BRACKET,
+        Delimiter::None => TELVANE_NONE,
     }
 }
 
@@ -34,9 +39,10 @@ fn offset(n: usize) -> u32 {
     u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
 }
 
-impl Flat {
-    fn new(input: TokenStream) -> Flat {
-        let mut flat = Flat { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
+impl TokenBuffer {
+    fn new(input: TokenStream) -> TokenBuffer {
+        let mut buffer =
+            TokenBuffer { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
         let mut outer: Vec<(token_stream::IntoIter, u8)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
@@ -44,7 +50,7 @@ impl Flat {
                 Some(tree) => tree,
                 None => match outer.pop() {
                     Some((parent, delimiter)) => {
-                        flat.push(CLOSE, 0, delimiter, 0);
+                        buffer.push(TELVANE_CLOSE, 0, delimiter, 0);
                         iter = parent;
                         continue;
                     }
@@ -54,33 +60,34 @@ impl Flat {
             match tree {
                 TokenTree::Group(g) => {
                     let delimiter = delimiter_code(g.delimiter());
-                    flat.push(OPEN, 0, delimiter, 0);
+                    buffer.push(TELVANE_OPEN, 0, delimiter, 0);
                     let inner = g.stream().into_iter();
                     outer.push((std::mem::replace(&mut iter, inner), delimiter));
                 }
                 TokenTree::Ident(i) => {
-                    let start = flat.text.len();
-                    let _ = write!(flat.text, "{}", i);
-                    let ordinal = offset(flat.idents.len());
-                    flat.push_text(IDENT, ordinal, start);
-                    flat.idents.push(i);
+                    let start = buffer.text.len();
+                    let _ = write!(buffer.text, "{}", i);
+                    let ordinal = offset(buffer.idents.len());
+                    buffer.push_text(TELVANE_IDENT, ordinal, start);
+                    buffer.idents.push(i);
                 }
                 TokenTree::Punct(p) => {
-                    let spacing = if p.spacing() == Spacing::Joint { JOINT } else { ALONE };
-                    flat.push(PUNCT, spacing, 0, p.as_char() as u32);
+                    let spacing =
+                        if p.spacing() == Spacing::Joint { TELVANE_JOINT } else { TELVANE_ALONE };
+                    buffer.push(TELVANE_PUNCT, spacing, 0, p.as_char() as u32);
                 }
                 TokenTree::Literal(l) => {
-                    let start = flat.text.len();
-                    let _ = write!(flat.text, "{}", l);
-                    flat.push_text(LITERAL, 0, start);
+                    let start = buffer.text.len();
+                    let _ = write!(buffer.text, "{}", l);
+                    buffer.push_text(TELVANE_LITERAL, 0, start);
                 }
             }
         }
-        flat
+        buffer
     }
 
     fn push(&mut self, kind: u8, spacing: u8, delimiter: u8, value: u32) {
-        self.tokens.push(RawToken {
+        self.tokens.push(telvane_token {
             kind,
             spacing,
             delimiter,
@@ -93,7 +100,7 @@ impl Flat {
 
     fn push_text(&mut self, kind: u8, value: u32, start: usize) {
         let end = self.text.len();
-        self.tokens.push(RawToken {
+        self.tokens.push(telvane_token {
             kind,
             spacing: 0,
             delimiter: 0,
@@ -106,7 +113,7 @@ impl Flat {
 }
 
 /// The core's result, released when dropped.
-struct Expansion(RawResult);
+struct Expansion(telvane_result);
 
 impl Drop for Expansion {
     fn drop(&mut self) {
@@ -116,21 +123,21 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, flat: &Flat) -> Expansion {
-        Expansion::run_as(ABI_VERSION, derive, flat)
+    fn run(derive: Derive, buffer: &TokenBuffer) -> Expansion {
+        Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
     }
 
     /// Runs the core as a caller of ABI version `version` would.
-    fn run_as(version: u32, derive: Derive, flat: &Flat) -> Expansion {
-        let input = RawTokens {
-            tokens: flat.tokens.as_ptr(),
-            token_count: flat.tokens.len(),
-            text: flat.text.as_ptr(),
-            text_len: flat.text.len(),
+    fn run_as(version: u32, derive: Derive, buffer: &TokenBuffer) -> Expansion {
+        let input = telvane_token_buffer {
+            tokens: buffer.tokens.as_ptr(),
+            token_count: buffer.tokens.len(),
+            text: buffer.text.as_ptr(),
+            text_len: buffer.text.len(),
         };
-        let mut result = Expansion(RawResult {
+        let mut result = Expansion(telvane_result {
             status: 0,
-            output: RawTokens {
+            output: telvane_token_buffer {
                 tokens: std::ptr::null(),
                 token_count: 0,
                 text: std::ptr::null(),
@@ -140,7 +147,7 @@ impl Expansion {
             message_len: 0,
             owner: std::ptr::null_mut(),
         });
-        // SAFETY: `input` points into `flat`, alive for the call; the core
+        // SAFETY: `input` points into `buffer`, alive for the call; the core
         // writes only into `result`.
         unsafe { telvane_expand(version, derive as c_int, &input, &mut result.0) };
         result
@@ -164,7 +171,7 @@ impl Expansion {
         String::from_utf8_lossy(bytes).into_owned()
     }
 
-    fn tokens(&self) -> &[RawToken] {
+    fn tokens(&self) -> &[telvane_token] {
         // SAFETY: the result's output tokens and their count.
         unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
     }
@@ -180,8 +187,8 @@ impl Expansion {
     /// message says how) is a fault of this bridge, not of the declaration.
     fn failure(&self) -> String {
         match self.0.status {
-            FAILED => self.message(),
-            MALFORMED => {
+            TELVANE_FAILED => self.message(),
+            TELVANE_MALFORMED => {
                 format!("telvane-derive: internal error: {}", self.message())
             }
             status => {
@@ -193,9 +200,9 @@ impl Expansion {
 
 fn delimiter(code: u8) -> Delimiter {
     match code {
-        PAREN => Delimiter::Parenthesis,
-        BRACE => Delimiter::Brace,
-        BRACKET => Delimiter::Bracket,
+        TELVANE_PAREN => Delimiter::Parenthesis,
+        TELVANE_BRACE => Delimiter::Brace,
+        TELVANE_BRACKET => Delimiter::Bracket,
         _ => Delimiter::None,
     }
 }
@@ -213,22 +220,26 @@ const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 /// known, every text inside the arena, every identifier reference to an
 /// identifier of the input, every group closed by its own delimiter.
 /// Returns the arena, checked as UTF-8 once rather than per token.
-fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str, String> {
+fn check<'a>(
+    tokens: &[telvane_token],
+    text: &'a [u8],
+    buffer: &TokenBuffer,
+) -> Result<&'a str, String> {
     let text = std::str::from_utf8(text)
         .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
     // The groups open: their OPEN tokens, each with its index as `value`
     // (a vector of a type of its own would cost more to compile).
-    let mut open: Vec<RawToken> = Vec::new();
+    let mut open: Vec<telvane_token> = Vec::new();
     for (i, t) in tokens.iter().enumerate() {
         match t.kind {
-            IDENT | STRING => {
+            TELVANE_IDENT | TELVANE_STRING => {
                 let start = t.text_offset as usize;
                 if text.get(start..start.saturating_add(t.text_len as usize)).is_none() {
                     return Err(broken(i, "text range not in the arena's text"));
                 }
             }
-            IDENT_REF => match flat.tokens.get(t.value as usize) {
-                Some(input) if input.kind == IDENT => {}
+            TELVANE_IDENT_REF => match buffer.tokens.get(t.value as usize) {
+                Some(input) if input.kind == TELVANE_IDENT => {}
                 Some(_) => {
                     return Err(broken(
                         i,
@@ -246,13 +257,15 @@ fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str
                 }
             },
             // A byte search: a `char` pattern would cost more to compile.
-            PUNCT if t.value >= 0x80 || !PUNCTUATION.as_bytes().contains(&(t.value as u8)) => {
+            TELVANE_PUNCT
+                if t.value >= 0x80 || !PUNCTUATION.as_bytes().contains(&(t.value as u8)) =>
+            {
                 return Err(broken(i, "bad punctuation"))
             }
-            PUNCT => {}
-            OPEN if t.delimiter > NONE => return Err(broken(i, "bad delimiter")),
-            OPEN => open.push(RawToken { value: i as u32, ..*t }),
-            CLOSE => match open.pop() {
+            TELVANE_PUNCT => {}
+            TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
+            TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
+            TELVANE_CLOSE => match open.pop() {
                 Some(o) if o.delimiter == t.delimiter => {}
                 Some(o) => {
                     return Err(broken(
@@ -272,8 +285,8 @@ fn check<'a>(tokens: &[RawToken], text: &'a [u8], flat: &Flat) -> Result<&'a str
 }
 
 /// Builds the output that `check` passed.
-fn build(tokens: &[RawToken], text: &str, flat: &Flat) -> TokenStream {
-    let word = |t: &RawToken| {
+fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStream {
+    let word = |t: &telvane_token| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
     };
@@ -283,18 +296,19 @@ fn build(tokens: &[RawToken], text: &str, flat: &Flat) -> TokenStream {
     let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len().min(64));
     for t in tokens {
         let tree: TokenTree = match t.kind {
-            IDENT => Ident::new(word(t), call_site).into(),
-            IDENT_REF => {
-                let ordinal = flat.tokens[t.value as usize].value;
-                flat.idents[ordinal as usize].clone().into()
+            TELVANE_IDENT => Ident::new(word(t), call_site).into(),
+            TELVANE_IDENT_REF => {
+                let ordinal = buffer.tokens[t.value as usize].value;
+                buffer.idents[ordinal as usize].clone().into()
             }
-            PUNCT => {
-                let spacing = if t.spacing == JOINT { Spacing::Joint } else { Spacing::Alone };
+            TELVANE_PUNCT => {
+                let spacing =
+                    if t.spacing == TELVANE_JOINT { Spacing::Joint } else { Spacing::Alone };
                 let ch = char::from_u32(t.value).unwrap_or('?');
                 Punct::new(ch, spacing).into()
             }
-            STRING => Literal::string(word(t)).into(),
-            OPEN => {
+            TELVANE_STRING => Literal::string(word(t)).into(),
+            TELVANE_OPEN => {
                 outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
                 continue;
             }
@@ -314,13 +328,13 @@ fn build(tokens: &[RawToken], text: &str, flat: &Flat) -> TokenStream {
 /// Runs one derive; panics with the core's message on failure, which the
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let flat = Flat::new(input);
-    let expansion = Expansion::run(derive, &flat);
-    let message = if expansion.0.status != OK {
+    let buffer = TokenBuffer::new(input);
+    let expansion = Expansion::run(derive, &buffer);
+    let message = if expansion.0.status != TELVANE_OK {
         expansion.failure()
     } else {
-        match check(expansion.tokens(), expansion.text(), &flat) {
-            Ok(text) => return build(expansion.tokens(), text, &flat),
+        match check(expansion.tokens(), expansion.text(), &buffer) {
+            Ok(text) => return build(expansion.tokens(), text, &buffer),
             Err(message) => message,
         }
     };
@@ -332,17 +346,17 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 mod tests {
     use super::*;
 
-    /// A flat buffer of the given tokens over `text`; no identifiers are
+    /// A token buffer of the given tokens over `text`; no identifiers are
     /// kept aside, as nothing here is rebuilt.
-    fn flat(tokens: Vec<RawToken>, text: &str) -> Flat {
-        Flat { tokens, text: text.to_string(), idents: Vec::new() }
+    fn buffer(tokens: Vec<telvane_token>, text: &str) -> TokenBuffer {
+        TokenBuffer { tokens, text: text.to_string(), idents: Vec::new() }
     }
 
-    fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> RawToken {
-        RawToken {
+    fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> telvane_token {
+        telvane_token {
             kind,
-            spacing: ALONE,
-            delimiter: PAREN,
+            spacing: TELVANE_ALONE,
+            delimiter: TELVANE_PAREN,
             reserved: 0,
             value,
             text_offset,
@@ -352,23 +366,32 @@ mod tests {
 
     #[test]
     fn failures_say_whose_fault_they_are() {
-        let unit_struct = flat(
-            vec![token(IDENT, 0, 0, 6), token(IDENT, 1, 6, 1), token(PUNCT, ';' as u32, 0, 0)],
+        let unit_struct = buffer(
+            vec![
+                token(TELVANE_IDENT, 0, 0, 6),
+                token(TELVANE_IDENT, 1, 6, 1),
+                token(TELVANE_PUNCT, ';' as u32, 0, 0),
+            ],
             "structS",
         );
-        let unclosed = flat(vec![token(OPEN, 0, 0, 0)], "");
-        let cases: &[(&Flat, Derive, c_int, &str)] = &[
+        let unclosed = buffer(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
+        let cases: &[(&TokenBuffer, Derive, c_int, &str)] = &[
             (
                 &unit_struct,
                 Derive::LabelSet,
-                FAILED,
+                TELVANE_FAILED,
                 "Can not derive Encode for struct with unit field.",
             ),
-            (&unit_struct, Derive::LabelValue, FAILED, "Can not derive EncodeLabel for struct."),
+            (
+                &unit_struct,
+                Derive::LabelValue,
+                TELVANE_FAILED,
+                "Can not derive EncodeLabel for struct.",
+            ),
             (
                 &unclosed,
                 Derive::LabelSet,
-                MALFORMED,
+                TELVANE_MALFORMED,
                 "telvane-derive: internal error: token buffer: group never closed at token 0",
             ),
         ];
@@ -381,20 +404,24 @@ mod tests {
 
     #[test]
     fn another_abi_version_is_refused() {
-        let unit_struct = flat(
-            vec![token(IDENT, 0, 0, 6), token(IDENT, 1, 6, 1), token(PUNCT, ';' as u32, 0, 0)],
+        let unit_struct = buffer(
+            vec![
+                token(TELVANE_IDENT, 0, 0, 6),
+                token(TELVANE_IDENT, 1, 6, 1),
+                token(TELVANE_PUNCT, ';' as u32, 0, 0),
+            ],
             "structS",
         );
-        let expansion = Expansion::run_as(ABI_VERSION + 1, Derive::LabelSet, &unit_struct);
-        assert_eq!(expansion.0.status, MALFORMED);
+        let expansion = Expansion::run_as(TELVANE_ABI_VERSION + 1, Derive::LabelSet, &unit_struct);
+        assert_eq!(expansion.0.status, TELVANE_MALFORMED);
         assert_eq!(
             expansion.failure(),
             "telvane-derive: internal error: ABI version 2, the core's is 1"
         );
     }
 
-    fn group(kind: u8, delimiter: u8) -> RawToken {
-        RawToken { delimiter, ..token(kind, 0, 0, 0) }
+    fn group(kind: u8, delimiter: u8) -> telvane_token {
+        telvane_token { delimiter, ..token(kind, 0, 0, 0) }
     }
 
     /// The core's real output passes; each way an output can break the
@@ -402,56 +429,76 @@ mod tests {
     #[test]
     fn output_that_breaks_the_contract_is_refused() {
         // `struct S { a: u8 }`; the identifiers' values are their ordinals.
-        let named = flat(
+        let named = buffer(
             vec![
-                token(IDENT, 0, 0, 6),
-                token(IDENT, 1, 6, 1),
-                group(OPEN, BRACE),
-                token(IDENT, 2, 7, 1),
-                token(PUNCT, ':' as u32, 0, 0),
-                token(IDENT, 3, 8, 2),
-                group(CLOSE, BRACE),
+                token(TELVANE_IDENT, 0, 0, 6),
+                token(TELVANE_IDENT, 1, 6, 1),
+                group(TELVANE_OPEN, TELVANE_BRACE),
+                token(TELVANE_IDENT, 2, 7, 1),
+                token(TELVANE_PUNCT, ':' as u32, 0, 0),
+                token(TELVANE_IDENT, 3, 8, 2),
+                group(TELVANE_CLOSE, TELVANE_BRACE),
             ],
             "structSau8",
         );
         let real = Expansion::run(Derive::LabelSet, &named);
-        assert_eq!(real.0.status, OK, "{}", real.message());
+        assert_eq!(real.0.status, TELVANE_OK, "{}", real.message());
         assert!(check(real.tokens(), real.text(), &named).is_ok());
 
-        let ident = token(IDENT, 0, 0, 1);
-        let cases: &[(&[RawToken], &str, Option<&str>)] = &[
-            (&[ident, group(OPEN, PAREN), group(CLOSE, PAREN)], "f", None),
-            // The last group never closed: not that group's contents alone.
-            (&[ident, group(OPEN, PAREN), ident], "f", Some("1: group never closed")),
+        let ident = token(TELVANE_IDENT, 0, 0, 1);
+        let cases: &[(&[telvane_token], &str, Option<&str>)] = &[
             (
-                &[group(OPEN, BRACE), group(OPEN, PAREN), group(CLOSE, PAREN)],
+                &[ident, group(TELVANE_OPEN, TELVANE_PAREN), group(TELVANE_CLOSE, TELVANE_PAREN)],
+                "f",
+                None,
+            ),
+            // The last group never closed: not that group's contents alone.
+            (
+                &[ident, group(TELVANE_OPEN, TELVANE_PAREN), ident],
+                "f",
+                Some("1: group never closed"),
+            ),
+            (
+                &[
+                    group(TELVANE_OPEN, TELVANE_BRACE),
+                    group(TELVANE_OPEN, TELVANE_PAREN),
+                    group(TELVANE_CLOSE, TELVANE_PAREN),
+                ],
                 "",
                 Some("0: group never closed"),
             ),
-            (&[group(CLOSE, PAREN)], "", Some("0: close without open")),
+            (&[group(TELVANE_CLOSE, TELVANE_PAREN)], "", Some("0: close without open")),
             (
-                &[group(OPEN, PAREN), group(CLOSE, BRACE)],
+                &[group(TELVANE_OPEN, TELVANE_PAREN), group(TELVANE_CLOSE, TELVANE_BRACE)],
                 "",
                 Some("1: close of another delimiter than token 0"),
             ),
-            (&[group(OPEN, 4), group(CLOSE, 4)], "", Some("0: bad delimiter")),
+            (&[group(TELVANE_OPEN, 4), group(TELVANE_CLOSE, 4)], "", Some("0: bad delimiter")),
             // Token 4 of the input is `:`.
             (
-                &[token(IDENT_REF, 4, 0, 0)],
+                &[token(TELVANE_IDENT_REF, 4, 0, 0)],
                 "",
                 Some("0: input token 4 is referred to, but it is not an identifier"),
             ),
             (
-                &[token(IDENT_REF, 7, 0, 0)],
+                &[token(TELVANE_IDENT_REF, 7, 0, 0)],
                 "",
                 Some("0: input token 7 is referred to, but there is none"),
             ),
-            (&[token(IDENT_REF, 3, 0, 0)], "", None),
-            (&[ident, token(IDENT, 0, 1, 1)], "f", Some("1: text range not in the arena's text")),
+            (&[token(TELVANE_IDENT_REF, 3, 0, 0)], "", None),
+            (
+                &[ident, token(TELVANE_IDENT, 0, 1, 1)],
+                "f",
+                Some("1: text range not in the arena's text"),
+            ),
             // Half of a character.
-            (&[token(STRING, 0, 0, 1)], "\u{e9}", Some("0: text range not in the arena's text")),
-            (&[token(PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
-            (&[token(PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
+            (
+                &[token(TELVANE_STRING, 0, 0, 1)],
+                "\u{e9}",
+                Some("0: text range not in the arena's text"),
+            ),
+            (&[token(TELVANE_PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
+            (&[token(TELVANE_PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
             (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),
         ];
         for &(tokens, text, want) in cases {

@@ -2,7 +2,7 @@
 #ifndef TELVANE_IMPL_PARTS_H
 #define TELVANE_IMPL_PARTS_H
 
-#include "expand/tokens.h"
+#include "tokens/token_builder.h"
 
 #include <cstdint>
 namespace telvane {

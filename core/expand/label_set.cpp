@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "expand/impl_parts.h"
 #include "parse/attr.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
 
 namespace telvane {
 
@@ -35,8 +35,8 @@ struct LabelField {
 
 // The mode the field's first `telvane` attribute asks for; fails on any
 // argument but `flatten` (the mode returned is not to be used then).
-FieldMode field_mode(const Input &in, const TypeDecl &decl, Failure &failure,
-                     const FieldDecl &f) {
+FieldMode field_mode(const TokenBuffer &in, const TypeDecl &decl,
+                     Failure &failure, const FieldDecl &f) {
     for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
         if (!attr_path_is(in, failure, attr, "telvane"))
             continue;
@@ -59,7 +59,7 @@ FieldMode field_mode(const Input &in, const TypeDecl &decl, Failure &failure,
 
 // Every field's mode, in declaration order, into `fields`: the first
 // field that fails ends the expansion, before any token is written.
-bool label_fields(const Input &in, const TypeDecl &decl, Failure &failure,
+bool label_fields(const TokenBuffer &in, const TypeDecl &decl, Failure &failure,
                   Array<LabelField> &fields) {
     if (!fields.reserve(decl.fields.size())) {
         failure.out_of_memory();
@@ -164,8 +164,8 @@ void use_encoding(TokenBuilder &out, Text name) {
 
 } // namespace
 
-void expand_label_set(const Input &in, const TypeDecl &decl, Failure &failure,
-                      TokenBuilder &out) {
+void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
+                      Failure &failure, TokenBuilder &out) {
     if (decl.kind == BodyKind::Enum)
         return failure.fail("Can not derive Encode for enum.");
     if (decl.kind == BodyKind::Union)

@@ -4,10 +4,10 @@
 #ifndef TELVANE_LABEL_SET_H
 #define TELVANE_LABEL_SET_H
 
-#include "expand/tokens.h"
 #include "parse/decl.h"
-#include "parse/input.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 
@@ -46,8 +46,8 @@ constexpr size_t kFlattenFieldText = 31;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_set(const Input &in, const TypeDecl &decl, Failure &failure,
-                      TokenBuilder &out);
+void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
+                      Failure &failure, TokenBuilder &out);
 
 } // namespace telvane
 

@@ -5,8 +5,8 @@
 
 namespace telvane {
 
-void expand_label_value(const Input &, const TypeDecl &decl, Failure &failure,
-                        TokenBuilder &out) {
+void expand_label_value(const TokenBuffer &, const TypeDecl &decl,
+                        Failure &failure, TokenBuilder &out) {
     if (decl.kind == BodyKind::Struct)
         return failure.fail("Can not derive EncodeLabel for struct.");
     if (decl.kind == BodyKind::Union)

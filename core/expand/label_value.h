@@ -2,9 +2,9 @@
 #ifndef TELVANE_LABEL_VALUE_H
 #define TELVANE_LABEL_VALUE_H
 
-#include "expand/tokens.h"
 #include "parse/decl.h"
-#include "parse/input.h"
+#include "tokens/token_buffer.h"
+#include "tokens/token_builder.h"
 
 #include <cstddef>
 
@@ -20,8 +20,8 @@ constexpr size_t kArmText = 25;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_value(const Input &in, const TypeDecl &decl, Failure &failure,
-                        TokenBuilder &out);
+void expand_label_value(const TokenBuffer &in, const TypeDecl &decl,
+                        Failure &failure, TokenBuilder &out);
 
 } // namespace telvane
 

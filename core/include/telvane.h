@@ -58,26 +58,26 @@ typedef struct telvane_token {
 } telvane_token;
 
 /* A token buffer: tokens in order, their texts in one arena. */
-typedef struct telvane_tokens {
+typedef struct telvane_token_buffer {
     const telvane_token *tokens;
     size_t token_count;
     const char *text;
     size_t text_len;
-} telvane_tokens;
+} telvane_token_buffer;
 
 enum { TELVANE_DERIVE_LABEL_SET = 0, TELVANE_DERIVE_LABEL_VALUE = 1 };
 
 enum {
     TELVANE_OK = 0,       /* output holds the expansion */
     TELVANE_FAILED = 1,   /* message holds the expansion's failure message */
-    TELVANE_MALFORMED = 2 /* the input buffer itself is broken (a host bug,
-                           * or an unknown derive); message says how */
+    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a host
+                           * bug, or an unknown derive); message says how */
 };
 
 typedef struct telvane_result {
     int status;
-    telvane_tokens output; /* empty unless status is TELVANE_OK */
-    const char *message;   /* UTF-8, not NUL-terminated; empty when OK */
+    telvane_token_buffer output; /* empty unless status is TELVANE_OK */
+    const char *message;         /* UTF-8, not NUL-terminated; empty when OK */
     size_t message_len;
     void *owner; /* the core's storage; released by telvane_result_free */
 } telvane_result;
@@ -87,7 +87,7 @@ typedef struct telvane_result {
  * MALFORMED. The input is only read, and only during the call. Never
  * throws; safe to call from many threads at once. */
 int telvane_expand(uint32_t abi_version, int derive,
-                   const telvane_tokens *input,
+                   const telvane_token_buffer *input,
                    telvane_result *result) TELVANE_NOEXCEPT;
 
 /* Releases what telvane_expand handed out and empties *result. Calling it

@@ -7,7 +7,8 @@ namespace telvane {
 namespace {
 
 // `#[path`, as written.
-void append_opening(TextBuffer &out, const Input &in, const AttrDecl &attr) {
+void append_opening(TextBuffer &out, const TokenBuffer &in,
+                    const AttrDecl &attr) {
     out.append("`#[");
     for (TokenIndex i = attr.path.begin; i < attr.path.end; ++i) {
         if (in.kind(i) == TELVANE_IDENT)
@@ -18,7 +19,7 @@ void append_opening(TextBuffer &out, const Input &in, const AttrDecl &attr) {
 }
 
 // The argument list's delimiters around `inside`: `(..)`, `[..]`, `{..}`.
-void append_group(TextBuffer &out, const Input &in, const AttrDecl &attr,
+void append_group(TextBuffer &out, const TokenBuffer &in, const AttrDecl &attr,
                   Text inside) {
     switch (in.delimiter(attr.group)) {
     case TELVANE_BRACKET: out.append('[').append(inside).append(']'); break;
@@ -39,7 +40,7 @@ TokenIndex fail_with(Failure &failure, Text allowed, const TextBuffer &found) {
 }
 
 // An attribute without an argument list: `#[a]` or `#[a = ..]`.
-TokenIndex fail_without_list(const Input &in, Failure &failure,
+TokenIndex fail_without_list(const TokenBuffer &in, Failure &failure,
                              const AttrDecl &attr, Text allowed) {
     TextBuffer found;
     append_opening(found, in, attr);
@@ -51,9 +52,9 @@ TokenIndex fail_without_list(const Input &in, Failure &failure,
 
 // An argument list that is not one identifier: `at` where it goes wrong,
 // after the identifier `ident` when the list starts with one.
-TokenIndex fail_in_list(const Input &in, Failure &failure, const AttrDecl &attr,
-                        const parsing::Cursor &at, TokenIndex ident,
-                        Text allowed) {
+TokenIndex fail_in_list(const TokenBuffer &in, Failure &failure,
+                        const AttrDecl &attr, const parsing::Cursor &at,
+                        TokenIndex ident, Text allowed) {
     TextBuffer found;
     if (at.at_end() && ident == kNoToken) {
         append_opening(found, in, attr);
@@ -75,7 +76,7 @@ TokenIndex fail_in_list(const Input &in, Failure &failure, const AttrDecl &attr,
 
 } // namespace
 
-bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
+bool attr_path_is(const TokenBuffer &in, Failure &failure, const AttrDecl &attr,
                   Text word) {
     if (attr.leading_colons || attr.segments != 1)
         return false;
@@ -87,7 +88,7 @@ bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
     return text == word;
 }
 
-TokenIndex attr_single_ident(const Input &in, Failure &failure,
+TokenIndex attr_single_ident(const TokenBuffer &in, Failure &failure,
                              const AttrDecl &attr, Text allowed) {
     if (attr.args != AttrArgs::Delimited)
         return fail_without_list(in, failure, attr, allowed);

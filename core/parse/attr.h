@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 #include "parse/decl.h"
-#include "parse/input.h"
+#include "tokens/token_buffer.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace telvane {
 
 // True when the attribute's path is exactly the single identifier `word`:
 // no leading `::`, one segment.
-bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
+bool attr_path_is(const TokenBuffer &in, Failure &failure, const AttrDecl &attr,
                   Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
@@ -21,7 +21,7 @@ bool attr_path_is(const Input &in, Failure &failure, const AttrDecl &attr,
 // message, which names the attribute as written, what stands where it went
 // wrong, and `allowed`, the form the caller takes (`#[a(b)]`), and returns
 // kNoToken.
-TokenIndex attr_single_ident(const Input &in, Failure &failure,
+TokenIndex attr_single_ident(const TokenBuffer &in, Failure &failure,
                              const AttrDecl &attr, Text allowed);
 
 } // namespace telvane

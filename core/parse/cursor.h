@@ -6,8 +6,8 @@
 
 #include "base/buffer.h"
 #include "base/failure.h"
-#include "parse/input.h"
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
+#include "tokens/token_buffer.h"
 
 #include <cstdint>
 
@@ -36,7 +36,8 @@ public:
         TokenIndex raw;
     };
 
-    Cursor(const Input &in, Failure &failure, TokenIndex pos, TokenIndex end)
+    Cursor(const TokenBuffer &in, Failure &failure, TokenIndex pos,
+           TokenIndex end)
         : in_(in), failure_(failure), end_(end), pos_(pos), raw_(pos) {
         settle();
     }
@@ -164,7 +165,7 @@ public:
     void found(TextBuffer &out) const;
 
 protected:
-    const Input &in_;
+    const TokenBuffer &in_;
     Failure &failure_;
     const TokenIndex end_;
 

@@ -1,11 +1,11 @@
-// The parsed type declaration. It refers into the Input by token index and
-// owns no text: parsing copies nothing but these small records.
+// The parsed type declaration. It refers into the token buffer by token
+// index and owns no text: parsing copies nothing but these small records.
 #ifndef TELVANE_DECL_H
 #define TELVANE_DECL_H
 
 #include "base/array.h"
 #include "base/config.h"
-#include "parse/token_index.h"
+#include "tokens/token_index.h"
 
 #include <cstdint>
 

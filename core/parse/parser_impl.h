@@ -48,7 +48,7 @@ TokenRange walk_expression(Cursor &at);
 // is not to be used then.
 class Parser : public Lookahead {
 public:
-    Parser(const Input &in, Failure &failure, TypeDecl &d, TokenIndex pos,
+    Parser(const TokenBuffer &in, Failure &failure, TypeDecl &d, TokenIndex pos,
            TokenIndex end)
         : Lookahead(in, failure, pos, end), d_(d) {}
 

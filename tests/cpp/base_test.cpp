@@ -4,8 +4,8 @@
 // leave two owners, byte counts that overflow.
 #include "base/buffer.h"
 #include "base/failure.h"
-#include "expand/tokens.h"
 #include "support.h"
+#include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -297,8 +297,8 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
 }
 
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
-// the expansion's failure, not a broken input buffer. The oversized text is
-// never read: the size check comes first.
+// the expansion's failure, not a broken input token buffer. The oversized text
+// is never read: the size check comes first.
 TEST(TokenBuilder, OutputPastThirtyTwoBitOffsetsFails) {
     static const char byte = 'x';
     Failure f;

@@ -5,8 +5,8 @@
 // by, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
-#include "parse/keywords.h"
 #include "support.h"
+#include "tokens/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +203,7 @@ TEST(Expanders, SameInputSameOutput) {
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
         host::TokenBuffer b = host::lex(
             derive == TELVANE_DERIVE_LABEL_SET ? src : "enum E { A, r#type }");
-        telvane_tokens in = b.view();
+        telvane_token_buffer in = b.view();
         telvane_result r1, r2;
         ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r1),
                   TELVANE_OK);
@@ -250,7 +250,7 @@ TEST(Expanders, SizeFiguresAreWhatIsWritten) {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(c.source);
         host::TokenBuffer input = host::lex(c.source);
-        telvane_tokens in = input.view();
+        telvane_token_buffer in = input.view();
         telvane_result r;
         ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r),
                   TELVANE_OK);
@@ -302,7 +302,7 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
     bad_text.text_offset = 5;
     bad_text.text_len = 10;
     struct Case {
-        telvane_tokens buffer;
+        telvane_token_buffer buffer;
         int derive;
     } cases[] = {
         {{&open, 1, nullptr, 0}, TELVANE_DERIVE_LABEL_SET},
@@ -326,7 +326,7 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
 // version named, before anything of the buffer is read.
 TEST(Abi, AnotherVersionIsRefused) {
     host::TokenBuffer b = host::lex("struct S { a: u8 }");
-    telvane_tokens in = b.view();
+    telvane_token_buffer in = b.view();
     struct Case {
         uint32_t version;
         int status;
@@ -388,7 +388,7 @@ TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
         host::TokenBuffer b = host::lex(source);
         ASSERT_EQ(b.tokens.size(), 7u);
         c.change(b.tokens[c.token]);
-        telvane_tokens in = b.view();
+        telvane_token_buffer in = b.view();
         telvane_result r;
         int status = telvane_expand(TELVANE_ABI_VERSION,
                                     TELVANE_DERIVE_LABEL_SET, &in, &r);

@@ -1,9 +1,9 @@
 // The declaration parser on the forms a derive is handed, and on input that
 // is not a declaration.
 #include "base/failure.h"
-#include "parse/keywords.h"
 #include "parse/parser.h"
 #include "support.h"
+#include "tokens/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace telvane {
 namespace {
 
-std::string text_of(const Input &in, TokenIndex i) {
+std::string text_of(const TokenBuffer &in, TokenIndex i) {
     return i == kNoToken ? "<none>" : std::string(sv(in.text(i)));
 }
 
@@ -232,7 +232,7 @@ TEST(Parser, AcceptsDeclarationForms) {
         SCOPED_TRACE(c.source);
         host::TokenBuffer b = host::lex(c.source);
         Failure failure;
-        Input in;
+        TokenBuffer in;
         ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
         TypeDecl d;
         if (!parse_type_decl(in, failure, d)) {
@@ -261,7 +261,7 @@ TEST(Parser, RecordsVariantShapesAndAttributes) {
     host::TokenBuffer b = host::lex(
         "/// Doc.\n#[a] enum E { #[x] #[y] A, B(u8, u16), C { x: u8 } = 4 }");
     Failure failure;
-    Input in;
+    TokenBuffer in;
     ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
     TypeDecl d;
     ASSERT_TRUE(parse_type_decl(in, failure, d)) << failure.message();

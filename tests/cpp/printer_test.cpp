@@ -1,9 +1,9 @@
 // The stand-in host's printer: printed input and expansions lex back to the
 // same tokens, and its layout.
-#include "expand/tokens.h"
 #include "lexer.h"
 #include "printer.h"
 #include "support.h"
+#include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +76,16 @@ TEST(Printer, StringsAreEscapedAndReferencesChecked) {
     b.string("q\"b\\s\nl\t'");
     b.close();
     b.ident_ref(TokenIndex{0});
-    telvane_tokens out{b.tokens().data(), b.tokens().size(), b.text().data(),
-                       b.text().size()};
+    telvane_token_buffer out{b.tokens().data(), b.tokens().size(),
+                             b.text().data(), b.text().size()};
     TokenBuffer input = host::lex("r#type");
-    telvane_tokens in = input.view();
+    telvane_token_buffer in = input.view();
     EXPECT_EQ(render(host::lex(host::print(out, &in))),
               (std::vector<std::string>{"I:f", "(", "L:\"q\\\"b\\\\s\\nl\\t'\"",
                                         ")", "I:r#type"}));
 
     TokenBuffer not_ident = host::lex("1");
-    telvane_tokens literal_only = not_ident.view();
+    telvane_token_buffer literal_only = not_ident.view();
     EXPECT_THROW(host::print(out, nullptr), std::invalid_argument);
     EXPECT_THROW(host::print(out, &literal_only), std::invalid_argument);
 }

@@ -11,8 +11,8 @@
 namespace telvane {
 namespace {
 
-// A token of a hand-built input buffer: IDENT and LITERAL carry text, PUNCT
-// a character, OPEN and CLOSE a delimiter.
+// A token of a hand-built input token buffer: IDENT and LITERAL carry text,
+// PUNCT a character, OPEN and CLOSE a delimiter.
 struct T {
     uint8_t kind;
     std::string text;
@@ -99,8 +99,8 @@ TEST(Regression, AbiBuffers) {
             }
             tokens.push_back(k);
         }
-        telvane_tokens in{tokens.data(), tokens.size(), text.data(),
-                          text.size()};
+        telvane_token_buffer in{tokens.data(), tokens.size(), text.data(),
+                                text.size()};
         telvane_result r;
         EXPECT_EQ(telvane_expand(TELVANE_ABI_VERSION, TELVANE_DERIVE_LABEL_SET,
                                  &in, &r),

@@ -102,7 +102,7 @@ struct Expansion {
 inline Expansion expand(int derive, const std::string &source) {
     Expansion e;
     e.input = host::lex(source);
-    telvane_tokens in = e.input.view();
+    telvane_token_buffer in = e.input.view();
     telvane_result r;
     e.status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
     if (e.status == TELVANE_OK) {

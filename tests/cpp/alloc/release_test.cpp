@@ -85,7 +85,7 @@ std::vector<Case> cases() {
 
 // Expands `in` with the count watched: the blocks the result holds go to
 // `*live_with_result`; returns the status.
-int expand_counted(int derive, const telvane_tokens &in,
+int expand_counted(int derive, const telvane_token_buffer &in,
                    long *live_with_result) {
     long before = g_live.load();
     telvane_result r;
@@ -101,7 +101,7 @@ TEST(Release, EveryResultIsFreedWhole) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.source);
         host::TokenBuffer b = host::lex(c.source);
-        telvane_tokens in = b.view();
+        telvane_token_buffer in = b.view();
         long held = 0;
         EXPECT_EQ(expand_counted(c.derive, in, &held), c.status);
         // A result holds its storage until it is freed.
@@ -121,7 +121,7 @@ TEST(Release, RunningOutOfMemoryAnywhereLeaksNothing) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.source);
         host::TokenBuffer b = host::lex(c.source);
-        telvane_tokens in = b.view();
+        telvane_token_buffer in = b.view();
         // Fail the first allocation, then the second, and so on, until the
         // expansion needs no more than it is given.
         for (long n = 0;; ++n) {

@@ -1,4 +1,4 @@
-#include "parse/keywords.h"
+#include "tokens/keywords.h"
 
 namespace telvane {
 

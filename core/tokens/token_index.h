@@ -1,7 +1,7 @@
-// Positions in an Input's token array. A token index has its own type, so
-// that it is not mixed up with the index of a record in one of the parsed
-// declaration's pools (decl.h), or with a count: it is made only from an
-// explicit number or as kNoToken, never by default.
+// Positions in a token buffer's token array. A token index has its own
+// type, so that it is not mixed up with the index of a record in one of the
+// parsed declaration's pools (parse/decl.h), or with a count: it is made
+// only from an explicit number or as kNoToken, never by default.
 #ifndef TELVANE_TOKEN_INDEX_H
 #define TELVANE_TOKEN_INDEX_H
 

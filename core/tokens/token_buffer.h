@@ -1,27 +1,28 @@
 // A checked, read-only view of an input token buffer. The check runs once;
 // afterwards every OPEN knows its CLOSE (and the reverse), so parsing can
 // step over a whole group in O(1) and never recurses on nesting depth.
-#ifndef TELVANE_INPUT_H
-#define TELVANE_INPUT_H
+#ifndef TELVANE_TOKEN_BUFFER_H
+#define TELVANE_TOKEN_BUFFER_H
 
 #include "base/array.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "parse/token_index.h"
 #include "telvane.h"
+#include "tokens/token_index.h"
 
 #include <cstdint>
 
 namespace telvane {
 
-class Input {
+class TokenBuffer {
 public:
     // Takes `buffer` when it is a well-formed token tree whose texts lie
     // inside the arena, with identifier texts shaped as identifiers,
     // literal texts in UTF-8, no text on the other tokens and every
     // reserved field zero. Otherwise records a Malformed failure (or
     // running out of memory) and returns false; the input is then empty.
-    [[nodiscard]] bool read(const telvane_tokens &buffer, Failure &failure);
+    [[nodiscard]] bool read(const telvane_token_buffer &buffer,
+                            Failure &failure);
 
     uint32_t size() const { return count_; }
     // The index past the last token.
@@ -63,7 +64,7 @@ public:
 
 private:
     // The checks of read(), on the tokens it took.
-    bool check(const telvane_tokens &buffer, Failure &failure);
+    bool check(const telvane_token_buffer &buffer, Failure &failure);
 
     const telvane_token *tokens_ = nullptr;
     uint32_t count_ = 0;

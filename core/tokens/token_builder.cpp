@@ -1,4 +1,4 @@
-#include "expand/tokens.h"
+#include "tokens/token_builder.h"
 
 #include "base/failure.h"
 
@@ -12,7 +12,7 @@ void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
 
 uint32_t TokenBuilder::add_text(Text s) {
     // Offsets are 32-bit on the ABI. An expansion that outgrows them fails
-    // as running out of memory does: the input buffer was well formed.
+    // as running out of memory does: the input token buffer was well formed.
     if (s.size() >= UINT32_MAX - text_.size()) {
         failure_.fail("telvane-derive: output too large");
         return 0;

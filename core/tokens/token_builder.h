@@ -7,13 +7,13 @@
 // An output that runs out of memory, or outgrows the ABI's 32-bit offsets,
 // records that in the expansion's Failure; the appends after it are still
 // safe, and their output is never handed out.
-#ifndef TELVANE_TOKENS_H
-#define TELVANE_TOKENS_H
+#ifndef TELVANE_TOKEN_BUILDER_H
+#define TELVANE_TOKEN_BUILDER_H
 
 #include "base/buffer.h"
 #include "base/failure.h"
-#include "parse/token_index.h"
 #include "telvane.h"
+#include "tokens/token_index.h"
 
 #include <cstdint>
 
