@@ -9,50 +9,16 @@
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
 use crate::apple;
-use crate::messages::{concat, fail, joined, text_of};
 #[cfg(any(windows, telvane_msvc_discovery))]
 use crate::msvc;
-use crate::vars::Build;
+use crate::text::{concat, fail, joined, text_of};
+use crate::vars::{split_words, Build, Family, Names};
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
 
-/// A family says how a compiler and archiver are driven: as GCC and Clang
-/// are, or as MSVC's `cl` and `lib` are (every `-msvc` target's family).
-#[derive(Clone, Copy)]
-pub enum Family {
-    Gnu,
-    /// Only a Windows host gives a proc macro's build script an MSVC target.
-    #[cfg(any(windows, telvane_msvc_discovery))]
-    Msvc,
-}
-
-/// A family's names for what the families name differently.
-pub struct Names {
-    /// These compilers are tried without CXX, and the first found on `PATH`
-    /// wins.
-    pub compilers: &'static [&'static str],
-    pub archiver: &'static str,
-    /// This crate's flags come before the include folders and the user's.
-    pub flags: &'static [&'static str],
-    pub include: &'static str,
-    pub object: &'static str,
-    /// This flag checks a source without writing an object.
-    pub syntax_only: &'static str,
-}
-
 impl Family {
-    /// Returns the family of `target`'s compilers.
-    pub fn of(target: &str) -> Family {
-        #[cfg(any(windows, telvane_msvc_discovery))]
-        if target.ends_with("-msvc") {
-            return Family::Msvc;
-        }
-        let _ = target;
-        Family::Gnu
-    }
-
     pub fn names(self) -> &'static Names {
         match self {
             Family::Gnu => &Names {
@@ -126,7 +92,10 @@ impl Compiler {
             msvc::crt_flag(&mut words);
         }
         profile_flags(family, &mut words);
+        // On a Mac the family is always GNU; the pattern says so where MSVC
+        // is compiled in too.
         #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+        #[allow(irrefutable_let_patterns)]
         if let Family::Gnu = family {
             apple_flags(build, &mut words);
         }
@@ -285,22 +254,6 @@ fn rustc_default(target: &str) -> Option<String> {
     }
     let version = apple::printed(&String::from_utf8_lossy(&output.stdout))?.to_string();
     Some(version)
-}
-
-/// Splits a compiler or archiver setting into words. A value naming an
-/// existing file is one program, spaces in its path or not; otherwise its
-/// words are a program and its first arguments, such as a wrapper and the
-/// compiler (`ccache g++`).
-pub fn split_words(value: &str) -> Vec<String> {
-    let mut words = Vec::new();
-    if Path::new(value).is_file() {
-        words.push(String::from(value));
-        return words;
-    }
-    for word in value.split_whitespace() {
-        words.push(String::from(word));
-    }
-    words
 }
 
 /// Returns a command that runs `words[0]` with the rest of them as its

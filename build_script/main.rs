@@ -1,10 +1,9 @@
 //! Compiles the C++ core into a static library that the proc macro links.
-//! Each step lives in a module: `vars` (what cargo and the user set),
-//! `compiler` (the compiler, its family and archiver), `apple` (what a
-//! compile for macOS adds), `msvc` (every rule for MSVC's tools), `units`
-//! (the unit plan and compiling), `jobserver` (jobs from cargo) and
-//! `messages` (what failed). Every clean build compiles this script, so it
-//! is written to compile fast, as `vars` explains.
+//! Each step lives in a module: `vars` (cargo's and the user's settings,
+//! the compiler families), `compiler`, `apple` (what macOS adds), `msvc`
+//! (every rule for MSVC's tools), `units` (plan and compile), `jobserver`,
+//! `messages` (what failed) over `text`. This script compiles on every
+//! clean build, so it is written to compile fast, as `vars` explains.
 
 // scripts/build-matrix alone sets the cfgs `telvane_msvc_discovery`, `telvane_apple_flags`
 // and `telvane_jobserver_generic`, to test on Linux what other hosts compile.
@@ -17,6 +16,7 @@ mod jobserver;
 mod messages;
 #[cfg(any(windows, telvane_msvc_discovery))]
 mod msvc;
+mod text;
 mod units;
 mod vars;
 

@@ -1,11 +1,13 @@
 //! The messages a failed build ends with, and the small text helpers the
 //! other modules build their messages and arguments with.
 
-use crate::compiler::{Compiler, Family};
+use crate::compiler::Compiler;
+use crate::text::{concat, fail, fail_write, text_of};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
+use crate::vars::Family;
 use std::fs;
-use std::io::{self, Write};
+use std::io;
 use std::path::{Path, PathBuf};
 use std::process::{ExitStatus, Stdio};
 
@@ -132,53 +134,4 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
         ".",
         sigkill,
     ])
-}
-
-/// Ends the script with the message made of `parts`.
-pub fn fail(parts: &[&str]) -> ! {
-    let mut text = String::from("telvane-derive: ");
-    for &part in parts {
-        text.push_str(part);
-    }
-    text.push('\n');
-    let _ = io::stderr().write_all(text.as_bytes());
-    std::process::exit(1);
-}
-
-pub fn fail_on(path: &Path, e: io::Error) -> ! {
-    fail(&[&path.to_string_lossy(), ": ", &text_of(&e)])
-}
-
-/// Reports a failed write with its folder, where a full or read-only disk
-/// shows.
-pub fn fail_write(path: &Path, e: io::Error) -> ! {
-    fail(&["cannot write ", &path.to_string_lossy(), ": ", &text_of(&e)])
-}
-
-pub fn concat(parts: &[&str]) -> String {
-    let mut text = String::new();
-    for &part in parts {
-        text.push_str(part);
-    }
-    text
-}
-
-/// Prints an error or exit status into a string.
-pub fn text_of(value: &dyn std::fmt::Display) -> String {
-    value.to_string()
-}
-
-/// Joins a path to an option, as in `/Fo<object>`.
-pub fn joined(option: &str, path: &Path) -> String {
-    let mut text = String::from(option);
-    text.push_str(&path.to_string_lossy());
-    text
-}
-
-pub fn swap(text: &str, from: char, to: char) -> String {
-    let mut out = String::new();
-    for c in text.chars() {
-        out.push(if c == from { to } else { c });
-    }
-    out
 }

@@ -11,7 +11,7 @@
 
 use crate::compiler::Compiler;
 use crate::jobserver::Permit;
-use crate::messages::{fail_on, fail_write, swap};
+use crate::text::{fail_on, fail_write, swap};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};

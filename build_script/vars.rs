@@ -18,11 +18,10 @@
 //! their own cost little; each `format!` costs more than the `push_str`s of
 //! its parts.
 
-use crate::compiler::Family;
-use crate::messages::{concat, fail, swap};
+use crate::text::{concat, fail, swap};
 use std::env;
 use std::io::{self, Write};
-use std::path::PathBuf;
+use std::path::{Path, PathBuf};
 
 /// This many variables may set a setting: see `Build::candidate`.
 const CANDIDATES: usize = 4;
@@ -127,4 +126,56 @@ pub struct Setting {
     pub origin: String,
     /// It says whether a variable set the value.
     pub set: bool,
+}
+
+/// A family says how a compiler and archiver are driven: as GCC and Clang
+/// are, or as MSVC's `cl` and `lib` are (every `-msvc` target's family).
+#[derive(Clone, Copy)]
+pub enum Family {
+    Gnu,
+    /// Only a Windows host gives a proc macro's build script an MSVC target.
+    #[cfg(any(windows, telvane_msvc_discovery))]
+    Msvc,
+}
+
+/// A family's names for what the families name differently.
+pub struct Names {
+    /// These compilers are tried without CXX, and the first found on `PATH`
+    /// wins.
+    pub compilers: &'static [&'static str],
+    pub archiver: &'static str,
+    /// This crate's flags come before the include folders and the user's.
+    pub flags: &'static [&'static str],
+    pub include: &'static str,
+    pub object: &'static str,
+    /// This flag checks a source without writing an object.
+    pub syntax_only: &'static str,
+}
+
+impl Family {
+    /// Returns the family of `target`'s compilers.
+    pub fn of(target: &str) -> Family {
+        #[cfg(any(windows, telvane_msvc_discovery))]
+        if target.ends_with("-msvc") {
+            return Family::Msvc;
+        }
+        let _ = target;
+        Family::Gnu
+    }
+}
+
+/// Splits a compiler or archiver setting into words. A value naming an
+/// existing file is one program, spaces in its path or not; otherwise its
+/// words are a program and its first arguments, such as a wrapper and the
+/// compiler (`ccache g++`).
+pub fn split_words(value: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    if Path::new(value).is_file() {
+        words.push(String::from(value));
+        return words;
+    }
+    for word in value.split_whitespace() {
+        words.push(String::from(word));
+    }
+    words
 }

@@ -7,9 +7,8 @@
 
 pub mod rules;
 
-use crate::compiler::{split_words, Names};
-use crate::messages::{fail, joined};
-use crate::vars::{Build, Setting};
+use crate::text::{fail, joined};
+use crate::vars::{split_words, Build, Names, Setting};
 use std::env;
 use std::ffi::OsString;
 use std::path::{Path, PathBuf};
