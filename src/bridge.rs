@@ -213,13 +213,26 @@ fn broken(token: usize, what: &str) -> String {
     format!("telvane-derive: internal error: output token {}: {}", token, what)
 }
 
-/// The punctuation `Punct::new` takes.
-const PUNCTUATION: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+/// The punctuation `Punct::new` takes, as a bit per ASCII character: at the
+/// proc macro's default opt-level 0 a search of a list, once per token,
+/// costs about as much as the rest of the check.
+const PUNCTUATION: u128 = {
+    let chars = b"=<>!~+-*/%^&|@.,;:#$?'";
+    let mut mask = 0u128;
+    let mut i = 0;
+    while i < chars.len() {
+        mask |= 1 << chars[i];
+        i += 1;
+    }
+    mask
+};
 
 /// Checks the core's output before anything is built from it: every kind
 /// known, every text inside the arena, every identifier reference to an
 /// identifier of the input, every group closed by its own delimiter.
-/// Returns the arena, checked as UTF-8 once rather than per token.
+/// Returns the arena, checked as UTF-8 once rather than per token. The loop
+/// is written for opt-level 0, where each call of generic code is a call:
+/// plain indices and comparisons, no iterator adapters.
 fn check<'a>(
     tokens: &[telvane_token],
     text: &'a [u8],
@@ -230,39 +243,43 @@ fn check<'a>(
     // The groups open: their OPEN tokens, each with its index as `value`
     // (a vector of a type of its own would cost more to compile).
     let mut open: Vec<telvane_token> = Vec::new();
-    for (i, t) in tokens.iter().enumerate() {
+    let mut i = 0;
+    while i < tokens.len() {
+        let t = &tokens[i];
         match t.kind {
             TELVANE_IDENT | TELVANE_STRING => {
                 let start = t.text_offset as usize;
-                if text.get(start..start.saturating_add(t.text_len as usize)).is_none() {
+                let end = start as u64 + t.text_len as u64;
+                if end > text.len() as u64
+                    || !text.is_char_boundary(start)
+                    || !text.is_char_boundary(end as usize)
+                {
                     return Err(broken(i, "text range not in the arena's text"));
                 }
             }
-            TELVANE_IDENT_REF => match buffer.tokens.get(t.value as usize) {
-                Some(input) if input.kind == TELVANE_IDENT => {}
-                Some(_) => {
+            TELVANE_IDENT_REF => {
+                let at = t.value as usize;
+                if at >= buffer.tokens.len() {
+                    return Err(broken(
+                        i,
+                        &format!("input token {} is referred to, but there is none", t.value),
+                    ));
+                }
+                if buffer.tokens[at].kind != TELVANE_IDENT {
                     return Err(broken(
                         i,
                         &format!(
                             "input token {} is referred to, but it is not an identifier",
                             t.value
                         ),
-                    ))
+                    ));
                 }
-                None => {
-                    return Err(broken(
-                        i,
-                        &format!("input token {} is referred to, but there is none", t.value),
-                    ))
-                }
-            },
-            // A byte search: a `char` pattern would cost more to compile.
-            TELVANE_PUNCT
-                if t.value >= 0x80 || !PUNCTUATION.as_bytes().contains(&(t.value as u8)) =>
-            {
-                return Err(broken(i, "bad punctuation"))
             }
-            TELVANE_PUNCT => {}
+            TELVANE_PUNCT => {
+                if t.value >= 128 || (PUNCTUATION >> t.value) & 1 == 0 {
+                    return Err(broken(i, "bad punctuation"));
+                }
+            }
             TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
             TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
             TELVANE_CLOSE => match open.pop() {
@@ -277,6 +294,7 @@ fn check<'a>(
             },
             kind => return Err(broken(i, &format!("unknown kind {}", kind))),
         }
+        i += 1;
     }
     match open.last() {
         Some(o) => Err(broken(o.value as usize, "group never closed")),
