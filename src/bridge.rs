@@ -382,16 +382,21 @@ mod tests {
         }
     }
 
-    #[test]
-    fn failures_say_whose_fault_they_are() {
-        let unit_struct = buffer(
+    /// `struct S;`
+    fn unit_struct() -> TokenBuffer {
+        buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
                 token(TELVANE_IDENT, 1, 6, 1),
                 token(TELVANE_PUNCT, ';' as u32, 0, 0),
             ],
             "structS",
-        );
+        )
+    }
+
+    #[test]
+    fn failures_say_whose_fault_they_are() {
+        let unit_struct = unit_struct();
         let unclosed = buffer(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
         let cases: &[(&TokenBuffer, Derive, c_int, &str)] = &[
             (
@@ -422,14 +427,7 @@ mod tests {
 
     #[test]
     fn another_abi_version_is_refused() {
-        let unit_struct = buffer(
-            vec![
-                token(TELVANE_IDENT, 0, 0, 6),
-                token(TELVANE_IDENT, 1, 6, 1),
-                token(TELVANE_PUNCT, ';' as u32, 0, 0),
-            ],
-            "structS",
-        );
+        let unit_struct = unit_struct();
         let expansion = Expansion::run_as(TELVANE_ABI_VERSION + 1, Derive::LabelSet, &unit_struct);
         assert_eq!(expansion.0.status, TELVANE_MALFORMED);
         assert_eq!(
