@@ -9,32 +9,33 @@
 // and `telvane_jobserver_generic`, to test on Linux what other hosts compile.
 #![allow(unknown_lints, unexpected_cfgs)]
 
-#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 mod apple;
 mod compiler;
+mod env;
 mod jobserver;
 mod messages;
-#[cfg(any(windows, telvane_msvc_discovery))]
+#[cfg(any(windows, telvane_msvc_discovery, test))]
 mod msvc;
 mod text;
 mod units;
 mod vars;
 
 fn main() {
-    let mut build = vars::Build::from_env();
+    let mut build = vars::Build::new(env::Env::from_process());
     let sources = units::find_sources(&mut build);
     let compiler = compiler::Compiler::find(&mut build);
-    let jobs = jobserver::Jobs::from_env();
+    let jobs = jobserver::Jobs::new(&build.env);
     let permits = jobs.free(units::unit_cap(sources.len()));
     let units = units::plan(&sources, &build.core, permits.len(), &build.out_dir);
-    let objects = match units::compile(&compiler, &units, permits, &build.out_dir) {
+    let objects = match units::compile(&build.env, &compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
         Err(units::Failure::NoCompiler(e)) => messages::no_compiler(&compiler, e, &build),
         Err(units::Failure::Units(failed, killed)) => {
-            messages::compile_failed(&compiler, &failed, killed, &units, &build.out_dir)
+            messages::compile_failed(&build.env, &compiler, &failed, killed, &units, &build.out_dir)
         }
     };
     compiler::archive(&mut build, &compiler, &objects);
     compiler::link_runtime(&mut build);
-    build.finish();
+    build.env.finish();
 }

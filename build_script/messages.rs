@@ -2,6 +2,7 @@
 //! other modules build their messages and arguments with.
 
 use crate::compiler::Compiler;
+use crate::env::Env;
 use crate::text::{concat, fail, fail_write, text_of};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
@@ -14,7 +15,7 @@ use std::process::{ExitStatus, Stdio};
 /// Reports that no compiler ran: it says what was tried and how to get one.
 #[cold]
 pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
-    if e.kind() != io::ErrorKind::NotFound {
+    if !matches!(e.kind(), io::ErrorKind::NotFound) {
         fail(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
     }
     let tried = match (compiler.default, build.family) {
@@ -44,6 +45,7 @@ pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
 /// nothing for it.
 #[cold]
 pub fn compile_failed(
+    vars: &Env,
     compiler: &Compiler,
     failed: &[usize],
     killed: Option<(usize, ExitStatus)>,
@@ -61,11 +63,11 @@ pub fn compile_failed(
         fail_write(&probe, e);
     }
     // The check writes no object, so only the compiler's own error fails it.
-    if let Ok(output) = compiler.command(&probe, None, Stdio::piped()).output() {
+    if let Ok(output) = vars.output(&mut compiler.command(&probe, None, Stdio::piped())) {
         if signal(&output.status).is_some() {
             killed_by(compiler, &probe, output.status);
         }
-        if output.status.code().unwrap_or(0) != 0 {
+        if !matches!(output.status.code(), None | Some(0)) {
             let with_flags = compiler.has_user_flags;
             fail(&[
                 "the C++ compiler ",
@@ -100,7 +102,7 @@ pub fn compile_failed(
         message.push_str(&log.to_string_lossy());
         message.push_str(" is empty. Compiled again, it ");
         let object = object(compiler, out_dir, unit);
-        match compiler.command(&units[unit], Some(&object), Stdio::piped()).output() {
+        match vars.output(&mut compiler.command(&units[unit], Some(&object), Stdio::piped())) {
             Ok(output) => {
                 message.push_str("ended with ");
                 message.push_str(&text_of(&output.status));

@@ -4,9 +4,28 @@
 //! 32-bit process and of an ARM64 machine, the C runtime's flag, and its
 //! walk of made-up installs.
 
-#[allow(dead_code)]
-#[path = "../build_script/msvc/rules.rs"]
+#![allow(dead_code, unknown_lints, unexpected_cfgs)]
+
+#[path = "../build_script/apple.rs"]
+mod apple;
+#[path = "../build_script/compiler.rs"]
+mod compiler;
+#[path = "../build_script/env.rs"]
+mod env;
+#[path = "../build_script/jobserver/mod.rs"]
+mod jobserver;
+#[path = "../build_script/messages.rs"]
+mod messages;
+#[path = "../build_script/msvc/mod.rs"]
 mod msvc;
+#[path = "../build_script/text.rs"]
+mod text;
+#[path = "../build_script/units.rs"]
+mod units;
+#[path = "../build_script/vars.rs"]
+mod vars;
+
+use msvc::rules;
 
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -21,10 +40,10 @@ fn versions_order_by_number_not_text() {
         ("14.38", "14.38.33130"),
     ];
     for (older, newer) in older_newer {
-        assert!(msvc::version_key(older) < msvc::version_key(newer), "{} < {}", older, newer);
+        assert!(rules::version_key(older) < rules::version_key(newer), "{} < {}", older, newer);
     }
     for name in ["", "wdf", "14.x", "1.2.3.4.5", "70000.1", "14..3"] {
-        assert_eq!(msvc::version_key(name), 0, "{:?} is no version", name);
+        assert_eq!(rules::version_key(name), 0, "{:?} is no version", name);
     }
 }
 
@@ -32,10 +51,10 @@ fn versions_order_by_number_not_text() {
 fn visual_studio_folders_order_by_version() {
     let order = ["2017", "2019", "2022", "18", "19"];
     for pair in order.windows(2) {
-        assert!(msvc::year_key(pair[0]) < msvc::year_key(pair[1]), "{} < {}", pair[0], pair[1]);
+        assert!(rules::year_key(pair[0]) < rules::year_key(pair[1]), "{} < {}", pair[0], pair[1]);
     }
     for name in ["Installer", "Shared", "2022.1", "", "Preview"] {
-        assert_eq!(msvc::year_key(name), 0, "{:?} is no install folder", name);
+        assert_eq!(rules::year_key(name), 0, "{:?} is no install folder", name);
     }
 }
 
@@ -51,7 +70,7 @@ fn vswhere_output_is_its_first_line_in_utf8() {
         (b"C:\\Build Tools \xe9\r\n", None),
     ];
     for (out, want) in cases {
-        assert_eq!(msvc::first_line(out), want.map(PathBuf::from), "{:?}", out);
+        assert_eq!(rules::first_line(out), want.map(PathBuf::from), "{:?}", out);
     }
 }
 
@@ -65,7 +84,7 @@ fn folder_names_of_architectures() {
         ("thumbv7a-pc-windows-msvc", None),
     ];
     for (triple, want) in cases {
-        assert_eq!(msvc::arch(triple), want, "{}", triple);
+        assert_eq!(rules::arch(triple), want, "{}", triple);
     }
 }
 
@@ -114,12 +133,12 @@ impl Machine {
         self.root.join(include).join(version)
     }
 
-    fn find(&self) -> Result<msvc::Tools, msvc::Missing> {
+    fn find(&self) -> Result<rules::Tools, rules::Missing> {
         let sdks = [self.pf86().join("Windows Kits").join("10")];
         // Bound here: Rust 1.63 does not extend a temporary borrowed in a
         // struct literal.
         let (pf86, pf) = (self.pf86(), self.root.join("Program Files"));
-        let machine = msvc::Machine {
+        let machine = rules::Machine {
             arch: "x64",
             pf86: Some(&pf86),
             pf: Some(&pf),
@@ -127,7 +146,7 @@ impl Machine {
             vc: None,
             sdks: &sdks,
         };
-        msvc::find_in(&machine, "x86_64-pc-windows-msvc", None)
+        rules::find_in(&env::Env::of(&[]), &machine, "x86_64-pc-windows-msvc", None)
     }
 }
 
@@ -177,7 +196,7 @@ fn what_is_missing_is_told_apart() {
     let machine = Machine::new("missing");
     machine.dir(&machine.pf86());
     match machine.find() {
-        Err(msvc::Missing::Tools(looked)) => {
+        Err(rules::Missing::Tools(looked)) => {
             assert!(looked.contains("vswhere.exe"), "{}", looked);
             assert!(looked.contains("<year>"), "{}", looked);
         }
@@ -187,11 +206,11 @@ fn what_is_missing_is_told_apart() {
     let install = Path::new("Program Files/Microsoft Visual Studio/2022/Community");
     machine.dir(&install.join("VC/Tools/MSVC/14.38.33130/include"));
     assert!(
-        matches!(machine.find(), Err(msvc::Missing::Tools(looked)) if looked.contains("cl.exe"))
+        matches!(machine.find(), Err(rules::Missing::Tools(looked)) if looked.contains("cl.exe"))
     );
     machine.toolset(install, "14.38.33130");
     machine.sdk("10.0.26100.0", &["um", "shared"]);
-    assert!(matches!(machine.find(), Err(msvc::Missing::Sdk(looked)) if looked.contains("ucrt")));
+    assert!(matches!(machine.find(), Err(rules::Missing::Sdk(looked)) if looked.contains("ucrt")));
 }
 
 #[test]
@@ -214,7 +233,7 @@ fn the_terminal_cl_is_trusted_only_for_its_own_target() {
     for (target, prompt, cl, want) in cases {
         let cl = PathBuf::from(cl.to_str().unwrap().replace('\\', "/"));
         assert_eq!(
-            msvc::fits(target, prompt, &cl),
+            rules::fits(target, prompt, &cl),
             want,
             "{} {:?} {}",
             target,
@@ -247,8 +266,8 @@ fn the_machine_not_the_process_orders_the_host_folders() {
                 names.push(name);
             }
         }
-        let machine = msvc::machine_arch(host, &names);
-        assert_eq!(msvc::host_dirs(machine).join(" "), want, "{} {:?}", host, names);
+        let machine = rules::machine_arch(host, &names);
+        assert_eq!(rules::host_dirs(machine).join(" "), want, "{} {:?}", host, names);
     }
 }
 
@@ -265,7 +284,7 @@ fn the_folders_a_32_bit_process_scans() {
         (None, None, None, [None, None]),
     ];
     for (pf86, pf, pw6432, want) in cases {
-        assert_eq!(msvc::roots(pf86, pf, pw6432), want, "{:?} {:?} {:?}", pf86, pf, pw6432);
+        assert_eq!(rules::roots(pf86, pf, pw6432), want, "{:?} {:?} {:?}", pf86, pf, pw6432);
     }
 }
 
@@ -285,9 +304,9 @@ fn compiler_names_and_their_archivers() {
         ("gcc", true, "lib.exe"),
     ];
     for (compiler, gnu, archiver) in cases {
-        assert_eq!(msvc::is_gnu(compiler), gnu, "{}", compiler);
+        assert_eq!(rules::is_gnu(compiler), gnu, "{}", compiler);
         assert_eq!(
-            msvc::archiver_beside(compiler).trim_end_matches(".exe"),
+            rules::archiver_beside(compiler).trim_end_matches(".exe"),
             archiver.trim_end_matches(".exe"),
             "{}",
             compiler
@@ -305,7 +324,7 @@ fn the_c_runtime_follows_crt_static() {
         ("crt-static-ish", "/MD"),
     ];
     for (features, want) in cases {
-        assert_eq!(msvc::crt_flag(features), want, "{:?}", features);
+        assert_eq!(rules::crt_flag(features), want, "{:?}", features);
     }
 }
 
@@ -322,7 +341,7 @@ fn kits_root_from_reg_query() {
         ("ERROR: The system was unable to find the specified registry key or value.\r\n", None),
     ];
     for (out, want) in cases {
-        assert_eq!(msvc::kits_root(out), want.map(PathBuf::from), "{:?}", out);
+        assert_eq!(rules::kits_root(out), want.map(PathBuf::from), "{:?}", out);
     }
 }
 
@@ -340,7 +359,7 @@ fn the_ucrt_root_before_an_older_sdk() {
         machine.pf86().join("Windows Kits/10"),
     ];
     let pf86 = machine.pf86();
-    let m = msvc::Machine {
+    let m = rules::Machine {
         arch: "x64",
         pf86: Some(&pf86),
         pf: None,
@@ -348,7 +367,7 @@ fn the_ucrt_root_before_an_older_sdk() {
         vc: None,
         sdks: &sdks,
     };
-    match msvc::find_in(&m, "x86_64-pc-windows-msvc", None) {
+    match rules::find_in(&env::Env::of(&[]), &m, "x86_64-pc-windows-msvc", None) {
         Ok(tools) => {
             let sdk = machine.root.join("D/Windows Kits/10/Include/10.0.22621.0");
             assert_eq!(tools.include.to_string_lossy(), include(&toolset, &sdk));

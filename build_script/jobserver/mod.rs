@@ -29,7 +29,7 @@ mod sys {
     }
 }
 
-use std::env;
+use crate::env::Env;
 
 /// Cargo grants one job on the token this script holds and one more per
 /// token taken from its jobserver. Outside cargo `NUM_JOBS` counts
@@ -42,25 +42,17 @@ pub struct Jobs {
 }
 
 impl Jobs {
-    pub fn from_env() -> Jobs {
-        let makeflags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
-        let mut auth = None; // The last one counts.
-        for word in makeflags.split(' ') {
-            if let Some(value) = word.strip_prefix("--jobserver-auth=") {
-                auth = Some(value);
-            } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
-                auth = Some(value);
-            }
-        }
+    pub fn new(vars: &Env) -> Jobs {
+        let auth = auth(vars.text("CARGO_MAKEFLAGS").unwrap_or(""));
         let pool = match auth {
             Some(auth) => sys::open(auth),
             None => None,
         };
         let most = match (auth, &pool) {
             (Some(_), None) => 1,
-            _ => match env::var("NUM_JOBS") {
-                Ok(jobs) => jobs.parse().unwrap_or(1),
-                Err(_) => 1,
+            _ => match vars.text("NUM_JOBS") {
+                Some(jobs) => jobs.parse().unwrap_or(1),
+                None => 1,
             },
         };
         Jobs { pool, most }
@@ -86,6 +78,20 @@ impl Jobs {
         }
         permits
     }
+}
+
+/// Returns the jobserver `MAKEFLAGS` names: `--jobserver-auth=` (or the
+/// older `--jobserver-fds=`), the last one where there are several.
+pub fn auth(makeflags: &str) -> Option<&str> {
+    let mut auth = None;
+    for word in makeflags.split(' ') {
+        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+            auth = Some(value);
+        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+            auth = Some(value);
+        }
+    }
+    auth
 }
 
 /// A permit gives leave to run one compiler. One that holds a token from

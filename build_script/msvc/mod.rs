@@ -7,10 +7,11 @@
 
 pub mod rules;
 
+use crate::env::Env;
 use crate::text::{fail, joined};
 use crate::vars::{split_words, Build, Names, Setting};
 use std::env;
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -47,7 +48,7 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
                 "` (",
                 &cxx.origin,
                 ") is a GNU compiler, but the target ",
-                &build.target,
+                &build.env.target,
                 " needs MSVC's cl or clang-cl.\nUnset it (",
                 &build.listed("CXX"),
                 ") to use cl from a Developer Command Prompt or from Visual Studio, set it to \
@@ -57,18 +58,16 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
         }
         return None;
     }
-    build.line("rerun-if-env-changed", PROMPT_ARCH);
+    let prompt = build.env.watch(PROMPT_ARCH).and_then(OsStr::to_str).map(String::from);
     for &var in rules::VARS {
-        build.line("rerun-if-env-changed", var);
+        build.env.line("rerun-if-env-changed", var);
     }
-    let target_arch = rules::arch(&build.target).unwrap_or("");
-    let prompt = env::var(PROMPT_ARCH).ok();
+    let target_arch = rules::arch(&build.env.target).unwrap_or("");
     let mut terminal = None;
     let mut unfit = None;
-    if let Some(cl) = which("cl") {
+    if let Some(cl) = which(&build.env, "cl") {
         if rules::fits(target_arch, prompt.as_deref(), &cl) {
-            build.line("rerun-if-env-changed", "INCLUDE");
-            if rules::var("INCLUDE").is_some() {
+            if rules::var(build.env.watch("INCLUDE")).is_some() {
                 return None;
             }
             terminal = Some(cl);
@@ -88,8 +87,7 @@ fn find(
     terminal: Option<PathBuf>,
     unfit: Option<PathBuf>,
 ) -> Option<(OsString, OsString)> {
-    let host = env::var("HOST").unwrap_or_default();
-    let (what, looked) = match rules::find(&host, &build.target, terminal.as_deref()) {
+    let (what, looked) = match rules::find(&build.env, &build.env.target, terminal.as_deref()) {
         Ok(tools) => {
             cxx.value = tools.cl.to_string_lossy().into_owned();
             cxx.origin = String::from(match terminal {
@@ -112,9 +110,9 @@ fn find(
         unfit_text.push_str("\nThe cl on PATH, ");
         unfit_text.push_str(&cl.to_string_lossy());
         unfit_text.push_str(", builds for another architecture than ");
-        unfit_text.push_str(&build.target);
+        unfit_text.push_str(&build.env.target);
         unfit_text.push_str(": a Developer Command Prompt started with -arch=");
-        unfit_text.push_str(match rules::arch(&build.target) {
+        unfit_text.push_str(match rules::arch(&build.env.target) {
             Some("x64") => "amd64",
             Some(arch) => arch,
             None => "<arch>",
@@ -135,9 +133,9 @@ fn find(
 }
 
 /// Adds the flag of the C runtime the target's features ask for.
-pub fn crt_flag(words: &mut Vec<String>) {
-    let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
-    words.push(String::from(rules::crt_flag(&features)));
+pub fn crt_flag(vars: &Env, words: &mut Vec<String>) {
+    let features = vars.text("CARGO_CFG_TARGET_FEATURE").unwrap_or("");
+    words.push(String::from(rules::crt_flag(features)));
 }
 
 /// Names the source with `/Tp`, so that a path starting with `/` (clang-cl
@@ -162,7 +160,7 @@ pub fn archiver(build: &mut Build, compiler: &str) -> Setting {
         _ => None,
     };
     if dir.is_none() {
-        if let Some(found) = which(compiler) {
+        if let Some(found) = which(&build.env, compiler) {
             dir = found.parent().map(Path::to_path_buf);
         }
     }
@@ -177,13 +175,12 @@ pub fn archiver(build: &mut Build, compiler: &str) -> Setting {
 }
 
 /// Finds the file `program` names in a folder of `PATH`, if there is one.
-fn which(program: &str) -> Option<PathBuf> {
+fn which(vars: &Env, program: &str) -> Option<PathBuf> {
     let mut file = String::from(program);
     if !file.to_ascii_lowercase().ends_with(env::consts::EXE_SUFFIX) {
         file.push_str(env::consts::EXE_SUFFIX);
     }
-    let path = env::var_os("PATH")?;
-    for dir in env::split_paths(&path) {
+    for dir in env::split_paths(vars.get("PATH")?) {
         let candidate = dir.join(file.as_str());
         if candidate.is_file() {
             return Some(candidate);

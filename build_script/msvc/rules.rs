@@ -7,7 +7,7 @@
 //! has the C runtime's headers. They are path and text logic only, so they
 //! run the same on any host; `mod.rs` reads the terminal and decides.
 
-use std::env;
+use crate::env::Env;
 use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -210,25 +210,24 @@ pub fn kits_root(out: &str) -> Option<PathBuf> {
 /// Finds the tools for `host` building for `target`, from the variables of
 /// the environment and the registry. Given `cl`, the terminal's compiler, the
 /// headers come from the install that holds it.
-pub fn find(host: &str, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
-    let mut names = Vec::new();
-    for name in &["PROCESSOR_ARCHITEW6432", "PROCESSOR_IDENTIFIER", "PROCESSOR_ARCHITECTURE"] {
-        names.push(env::var(name).unwrap_or_default());
-    }
+pub fn find(vars: &Env, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
     let mut words = Vec::new();
-    for name in &names {
-        if !name.is_empty() {
-            words.push(name.as_str());
+    for name in &["PROCESSOR_ARCHITEW6432", "PROCESSOR_IDENTIFIER", "PROCESSOR_ARCHITECTURE"] {
+        match vars.text(name) {
+            Some(word) if !word.is_empty() => words.push(word),
+            _ => {}
         }
     }
-    let (pf86, pf, pw6432, vc) = (var(VARS[0]), var(VARS[1]), var(VARS[2]), var(VARS[5]));
+    let host = vars.text("HOST").unwrap_or("");
+    let get = |n: usize| var(vars.get(VARS[n]));
+    let (pf86, pf, pw6432, vc) = (get(0), get(1), get(2), get(5));
     let mut sdks = Vec::new();
-    for &name in &VARS[3..5] {
-        if let Some(dir) = var(name) {
+    for n in 3..5 {
+        if let Some(dir) = get(n) {
             sdks.push(dir);
         }
     }
-    if let Some(dir) = registry_kits_root() {
+    if let Some(dir) = registry_kits_root(vars) {
         sdks.push(dir);
     }
     if let Some(dir) = roots(deref(&pf86), deref(&pf), deref(&pw6432))[1].or(deref(&pf)) {
@@ -242,29 +241,28 @@ pub fn find(host: &str, target: &str, cl: Option<&Path>) -> Result<Tools, Missin
         vc: deref(&vc),
         sdks: &sdks,
     };
-    let mut found = find_in(&machine, target, cl);
-    if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
+    let mut found = find_in(vars, &machine, target, cl);
+    if let (Ok(tools), Some(rest)) = (&mut found, vars.get("PATH")) {
         tools.path.push(OsStr::new(separator()));
-        tools.path.push(rest.as_os_str());
+        tools.path.push(rest);
     }
     found
 }
 
 /// Reads `KitsRoot10` from the registry's 32-bit view, where the SDK's
 /// installer writes it, as `reg query` reads it.
-fn registry_kits_root() -> Option<PathBuf> {
-    let reg = match var("SystemRoot") {
+fn registry_kits_root(vars: &Env) -> Option<PathBuf> {
+    let reg = match var(vars.get("SystemRoot")) {
         Some(root) => under(&root, &["System32", "reg.exe"]),
         None => PathBuf::from("reg"),
     };
-    let out = Command::new(reg)
-        .arg("query")
+    let mut cmd = Command::new(reg);
+    cmd.arg("query")
         .arg("HKLM\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots")
         .arg("/v")
         .arg("KitsRoot10")
-        .arg("/reg:32")
-        .output()
-        .ok()?;
+        .arg("/reg:32");
+    let out = vars.output(&mut cmd).ok()?;
     if !out.status.success() {
         return None;
     }
@@ -273,7 +271,12 @@ fn registry_kits_root() -> Option<PathBuf> {
 
 /// Finds the tools on `machine` for `target`. Given `cl`, a compiler in a
 /// toolset's `bin\Host<arch>\<arch>`, it takes that toolset's.
-pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
+pub fn find_in(
+    vars: &Env,
+    machine: &Machine,
+    target: &str,
+    cl: Option<&Path>,
+) -> Result<Tools, Missing> {
     let target_arch = match arch(target) {
         Some(t) => t,
         None => {
@@ -286,7 +289,7 @@ pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Too
     let (toolset, bin) = match toolset_of(cl) {
         Some(found) => found,
         None => {
-            let install = match installation(machine, target_arch, &mut looked) {
+            let install = match installation(vars, machine, target_arch, &mut looked) {
                 Some(install) => install,
                 None => return Err(Missing::Tools(looked)),
             };
@@ -390,7 +393,12 @@ pub fn arch(triple: &str) -> Option<&'static str> {
 /// Finds the newest Visual Studio with the C++ tools for `target_arch`: the
 /// prompt's own, else the one vswhere names, else the newest in the default
 /// folders, else a preview vswhere names.
-fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Option<PathBuf> {
+fn installation(
+    vars: &Env,
+    machine: &Machine,
+    target_arch: &str,
+    looked: &mut String,
+) -> Option<PathBuf> {
     if let Some(install) = machine.vc.and_then(Path::parent) {
         if under(install, VC_TOOLS).is_dir() {
             return Some(install.to_path_buf());
@@ -406,7 +414,7 @@ fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Op
     if let Some(root) = x86.or(native) {
         let exe = under(root, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
         if exe.is_file() {
-            if let Some(dir) = ask_vswhere(&exe, component, false) {
+            if let Some(dir) = ask_vswhere(vars, &exe, component, false) {
                 return Some(dir);
             }
             push_path(looked, &exe);
@@ -427,7 +435,7 @@ fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Op
         return best;
     }
     if let Some(exe) = vswhere {
-        if let Some(dir) = ask_vswhere(&exe, component, true) {
+        if let Some(dir) = ask_vswhere(vars, &exe, component, true) {
             return Some(dir);
         }
         looked.push_str(", nor with -prerelease");
@@ -440,7 +448,7 @@ fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Op
 
 /// Asks vswhere for an install, previews included when `prerelease` is
 /// set.
-fn ask_vswhere(exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
+fn ask_vswhere(vars: &Env, exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
     let mut cmd = Command::new(exe.as_os_str());
     cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
     if prerelease {
@@ -449,7 +457,7 @@ fn ask_vswhere(exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf>
     for &arg in VSWHERE_ARGS {
         cmd.arg(arg);
     }
-    let out = cmd.output().ok()?;
+    let out = vars.output(&mut cmd).ok()?;
     match first_line(&out.stdout) {
         Some(dir) if dir.is_dir() => Some(dir),
         _ => None,
@@ -633,8 +641,8 @@ fn under(dir: &Path, parts: &[&str]) -> PathBuf {
 
 /// Returns a variable's value as a path; an unset or empty one is none,
 /// never a relative path.
-pub fn var(name: &str) -> Option<PathBuf> {
-    match env::var_os(name) {
+pub fn var(value: Option<&OsStr>) -> Option<PathBuf> {
+    match value {
         Some(value) if !value.is_empty() => Some(PathBuf::from(value)),
         _ => None,
     }
