@@ -19,7 +19,7 @@ use std::env;
 use std::ffi::OsStr;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
+use std::process::Command;
 
 impl Family {
     pub fn names(self) -> &'static Names {
@@ -123,7 +123,7 @@ impl Compiler {
     }
 
     /// Returns a compile of `source` to `object`, or without one, a check.
-    pub fn command(&self, source: &Path, object: Option<&Path>, stderr: Stdio) -> Command {
+    pub fn command(&self, source: &Path, object: Option<&Path>) -> Command {
         let mut cmd = program(&self.words);
         self.environment(&mut cmd);
         match self.family {
@@ -139,7 +139,6 @@ impl Compiler {
         if object.is_none() {
             cmd.arg(self.family.names().syntax_only);
         }
-        cmd.stderr(stderr);
         cmd
     }
 

@@ -1,28 +1,28 @@
-//! The messages a failed build ends with, and the small text helpers the
-//! other modules build their messages and arguments with.
+//! The messages a failed build ends with. Each is returned as text, for
+//! `main` to end the script with, so tests can read them.
 
 use crate::compiler::Compiler;
 use crate::env::Env;
-use crate::text::{concat, fail, fail_write, text_of};
+use crate::text::{concat, fail_write, text_of};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
 use crate::vars::Family;
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::{ExitStatus, Stdio};
+use std::process::{ExitStatus, Output};
 
 /// Reports that no compiler ran: it says what was tried and how to get one.
 #[cold]
-pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
+pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> String {
     if !matches!(e.kind(), io::ErrorKind::NotFound) {
-        fail(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
+        return concat(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
     }
     let tried = match (compiler.default, build.family) {
         (true, Family::Gnu) => "`c++`, `g++` and `clang++` (the defaults)",
         _ => compiler.shown.as_str(),
     };
-    fail(&[
+    concat(&[
         "no C++ compiler found.\n\
          This crate compiles a small C++17 core in its build script. It tried ",
         tried,
@@ -36,7 +36,7 @@ pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> ! {
          \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
          workload; the build finds cl.exe in it\n\
          or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
-    ]);
+    ])
 }
 
 /// Reports a failed unit. A signal that ended a compiler is reported as
@@ -51,9 +51,9 @@ pub fn compile_failed(
     killed: Option<(usize, ExitStatus)>,
     units: &[PathBuf],
     out_dir: &Path,
-) -> ! {
+) -> String {
     if let Some((unit, status)) = killed {
-        killed_by(compiler, &units[unit], status);
+        return killed_by(compiler, &units[unit], status);
     }
     let probe = out_dir.join("probe.cpp");
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
@@ -63,19 +63,19 @@ pub fn compile_failed(
         fail_write(&probe, e);
     }
     // The check writes no object, so only the compiler's own error fails it.
-    if let Ok(output) = vars.output(&mut compiler.command(&probe, None, Stdio::piped())) {
+    if let Ok(output) = vars.output(&mut compiler.command(&probe, None)) {
         if signal(&output.status).is_some() {
-            killed_by(compiler, &probe, output.status);
+            return killed_by(compiler, &probe, output.status);
         }
         if !matches!(output.status.code(), None | Some(0)) {
             let with_flags = compiler.has_user_flags;
-            fail(&[
+            return concat(&[
                 "the C++ compiler ",
                 &compiler.shown,
                 " does not compile C++17",
                 if with_flags { " with the flags in CXXFLAGS" } else { "" },
                 ".\nThis crate compiles a small C++17 core. A five-line check failed:\n",
-                String::from_utf8_lossy(&output.stderr).trim(),
+                &printed(&output),
                 "\nSet CXX to a C++17 compiler, not a C compiler.",
                 if with_flags {
                     " CXXFLAGS come after this crate's flags, so a -std= there overrides ours."
@@ -102,12 +102,12 @@ pub fn compile_failed(
         message.push_str(&log.to_string_lossy());
         message.push_str(" is empty. Compiled again, it ");
         let object = object(compiler, out_dir, unit);
-        match vars.output(&mut compiler.command(&units[unit], Some(&object), Stdio::piped())) {
+        match vars.output(&mut compiler.command(&units[unit], Some(&object))) {
             Ok(output) => {
                 message.push_str("ended with ");
                 message.push_str(&text_of(&output.status));
                 message.push_str(" and said:\n");
-                message.push_str(String::from_utf8_lossy(&output.stderr).trim());
+                message.push_str(&printed(&output));
             }
             Err(e) => {
                 message.push_str("could not be run: ");
@@ -115,18 +115,18 @@ pub fn compile_failed(
             }
         }
     }
-    fail(&[&message]);
+    message
 }
 
 /// Reports a compiler that a signal ended, and for SIGKILL what sends it.
-fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
+fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
     let sigkill = if let Some(9) = signal(&status) {
         "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
          Fewer jobs use less, one unit compiles per job (cargo build -j1)."
     } else {
         ""
     };
-    fail(&[
+    concat(&[
         "the C++ compiler ",
         &compiler.shown,
         " was ended by a signal (",
@@ -136,4 +136,15 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> ! {
         ".",
         sigkill,
     ])
+}
+
+/// Returns what a compiler printed, stdout first: cl writes its
+/// diagnostics there, GCC and Clang to stderr.
+fn printed(output: &Output) -> String {
+    let mut text = String::from_utf8_lossy(&output.stdout).into_owned();
+    if !text.is_empty() && !text.ends_with('\n') {
+        text.push('\n');
+    }
+    text.push_str(&String::from_utf8_lossy(&output.stderr));
+    String::from(text.trim())
 }

@@ -147,14 +147,18 @@ pub fn compile(
         let unit = objects.len();
         let object = object(compiler, out_dir, unit);
         // Failing here would keep the tokens of those running: without a
-        // file the messages go straight to this script's own stderr.
-        let stderr = match File::create(log(out_dir, unit)) {
-            Ok(file) => Stdio::from(file),
-            Err(_) => Stdio::inherit(),
-        };
+        // file the messages go straight to this script's own. cl writes its
+        // diagnostics to stdout, so the log takes both.
+        let mut cmd = compiler.command(source, Some(&object));
+        if let Ok(file) = File::create(log(out_dir, unit)) {
+            if let Ok(copy) = file.try_clone() {
+                cmd.stdout(Stdio::from(copy));
+            }
+            cmd.stderr(Stdio::from(file));
+        }
         // The units were planned one per permit.
         let permit = permits.pop();
-        match (vars.start)(&mut compiler.command(source, Some(&object), stderr)) {
+        match (vars.start)(&mut cmd) {
             Ok(child) => running.push(Running { child, unit, _permit: permit }),
             Err(e) => {
                 spawn_error = Some(e);

@@ -28,7 +28,6 @@ mod vars;
 
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::Stdio;
 
 const LINUX: &str = "x86_64-unknown-linux-gnu";
 
@@ -60,7 +59,7 @@ fn reruns(build: &vars::Build) -> String {
 
 /// The program and arguments of a unit's compile.
 fn argv(compiler: &compiler::Compiler) -> Vec<String> {
-    let cmd = compiler.command(Path::new("u.cpp"), Some(Path::new("u.o")), Stdio::null());
+    let cmd = compiler.command(Path::new("u.cpp"), Some(Path::new("u.o")));
     let mut words = vec![cmd.get_program().to_string_lossy().into_owned()];
     for arg in cmd.get_args() {
         words.push(arg.to_string_lossy().into_owned());
@@ -389,4 +388,79 @@ fn drain(fifo: &Path) -> usize {
     let count = permits.len() - 1;
     std::mem::forget(permits);
     count
+}
+
+/// A stand-in compiler: a shell script that fails as `body` says. Like cl,
+/// it writes its diagnostics to stdout.
+fn stand_in(dir: &Path, body: &str) -> String {
+    use std::os::unix::fs::PermissionsExt;
+    let path = dir.join("cl-like");
+    fs::write(&path, format!("#!/bin/sh\n{}\n", body)).unwrap();
+    fs::set_permissions(&path, fs::Permissions::from_mode(0o755)).unwrap();
+    path.display().to_string()
+}
+
+/// Compiles one source with `cxx` in `dir`, and returns the unit's log and
+/// the failure's message.
+fn failed_build(dir: &Path, cxx: &str) -> (String, String) {
+    let source = dir.join("core.cpp");
+    fs::write(&source, "int f();\n").unwrap();
+    let out = dir.display().to_string();
+    let mut build = vars::Build::new(env::Env::of(&[
+        ("CXX", cxx),
+        ("TARGET", LINUX),
+        ("HOST", LINUX),
+        ("CARGO_MANIFEST_DIR", &out),
+        ("OUT_DIR", &out),
+    ]));
+    let compiler = compiler::Compiler::find(&mut build);
+    let jobs = jobserver::Jobs::new(&build.env);
+    let units = vec![source];
+    let result = units::compile(&build.env, &compiler, &units, jobs.free(1), dir);
+    let message = match result {
+        Err(units::Failure::Units(failed, killed)) => {
+            messages::compile_failed(&build.env, &compiler, &failed, killed, &units, dir)
+        }
+        _ => panic!("{} did not fail", cxx),
+    };
+    (fs::read_to_string(units::log(dir, 0)).unwrap(), message)
+}
+
+#[test]
+fn diagnostics_on_stdout_reach_the_log_the_check_and_the_rerun() {
+    let dir = scratch("stdout");
+    // A unit's error, and the check's: cl prints both on stdout.
+    let cxx = stand_in(
+        &dir,
+        "case \"$*\" in *probe.cpp*) echo 'probe.cpp(4): fatal error C1189: #error:  not C++17'; exit 2 ;; esac\n\
+         echo 'core.cpp(1): error C2143: syntax error'; exit 2",
+    );
+    let (log, message) = failed_build(&dir, &cxx);
+    assert_eq!(log, "core.cpp(1): error C2143: syntax error\n");
+    assert!(message.contains("does not compile C++17"), "{}", message);
+    assert!(
+        message.contains("A five-line check failed:\nprobe.cpp(4): fatal error C1189"),
+        "{}",
+        message
+    );
+    // A first run that says nothing (its messages lost, as on a full
+    // disk), a check that passes: the run again shows what it printed.
+    let marker = dir.join("ran");
+    let cxx = stand_in(
+        &dir,
+        &format!(
+            "case \"$*\" in *probe.cpp*) exit 0 ;; esac\n\
+             [ -e '{0}' ] || {{ : > '{0}'; exit 1; }}\n\
+             echo 'core.cpp(1): error C2059: on stdout'; echo 'and on stderr' >&2; exit 2",
+            marker.display()
+        ),
+    );
+    let (log, message) = failed_build(&dir, &cxx);
+    assert_eq!(log, "");
+    assert!(
+        message.ends_with(" and said:\ncore.cpp(1): error C2059: on stdout\nand on stderr"),
+        "{}",
+        message
+    );
+    let _ = fs::remove_dir_all(&dir);
 }
