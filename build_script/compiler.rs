@@ -63,6 +63,9 @@ pub struct Compiler {
     /// The compiler itself, after any wrapper.
     #[cfg(any(windows, telvane_msvc_discovery, test))]
     pub program: String,
+    /// It says whether each unit gets a PDB of its own (`/Zi`).
+    #[cfg(any(windows, telvane_msvc_discovery, test))]
+    pdb: bool,
 }
 
 impl Compiler {
@@ -92,7 +95,7 @@ impl Compiler {
         }
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         if let Family::Msvc = family {
-            msvc::crt_flag(&build.env, &mut words);
+            msvc::flags(&build.env, &program, &mut words);
         }
         profile_flags(&build.env, family, &mut words);
         // On a Mac the family is always GNU; the pattern says so where MSVC
@@ -107,6 +110,13 @@ impl Compiler {
         // The user's flags come last, so they can override ours.
         let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
         let has_user_flags = !user_flags.is_empty();
+        // Units side by side each write a PDB of their own, through /FS.
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
+        let pdb = matches!(family, Family::Msvc) && msvc::rules::wants_pdb(&user_flags);
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
+        if pdb {
+            user_flags.push(String::from("/FS"));
+        }
         words.append(&mut user_flags);
         let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
         Compiler {
@@ -119,6 +129,8 @@ impl Compiler {
             environment,
             #[cfg(any(windows, telvane_msvc_discovery, test))]
             program,
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
+            pdb,
         }
     }
 
@@ -134,7 +146,7 @@ impl Compiler {
                 }
             }
             #[cfg(any(windows, telvane_msvc_discovery, test))]
-            Family::Msvc => msvc::source(&mut cmd, source, object),
+            Family::Msvc => msvc::source(&mut cmd, &self.words[0], source, object, self.pdb),
         }
         if object.is_none() {
             cmd.arg(self.family.names().syntax_only);

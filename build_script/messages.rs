@@ -59,7 +59,7 @@ pub fn compile_failed(
     let text = "#if !defined(__cplusplus)\n#error not a C++ compiler\n\
                 #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
                 #error not C++17\n#endif\n";
-    if let Err(e) = fs::write(&probe, text) {
+    if let Err(e) = fs::write(&probe, text.as_bytes()) {
         fail_write(&probe, e);
     }
     // The check writes no object, so only the compiler's own error fails it.
@@ -141,10 +141,10 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
 /// Returns what a compiler printed, stdout first: cl writes its
 /// diagnostics there, GCC and Clang to stderr.
 fn printed(output: &Output) -> String {
-    let mut text = String::from_utf8_lossy(&output.stdout).into_owned();
-    if !text.is_empty() && !text.ends_with('\n') {
+    let mut text = String::from(String::from_utf8_lossy(&output.stdout).trim());
+    if !text.is_empty() {
         text.push('\n');
     }
-    text.push_str(&String::from_utf8_lossy(&output.stderr));
-    String::from(text.trim())
+    text.push_str(String::from_utf8_lossy(&output.stderr).trim());
+    text
 }

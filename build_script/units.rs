@@ -109,7 +109,7 @@ pub fn plan(sources: &[PathBuf], core: &Path, count: usize, out_dir: &Path) -> V
             continue;
         }
         let unit = out_dir.join(name("unit", u, ".cpp").as_str());
-        if let Err(e) = fs::write(&unit, &texts[u]) {
+        if let Err(e) = fs::write(&unit, texts[u].as_bytes()) {
             fail_write(&unit, e);
         }
         units.push(unit);

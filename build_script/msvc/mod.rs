@@ -32,7 +32,9 @@ pub const NAMES: Names = Names {
 const PROMPT_ARCH: &str = "VSCMD_ARG_TGT_ARCH";
 
 /// Decides where MSVC's compiler comes from. A compiler CXX names is used
-/// as it is, unless it is a GNU one. Without CXX, the terminal's `cl` is
+/// as it is, unless it is a GNU one; a `cl` or clang-cl there gets the
+/// discovered headers and tools' `PATH` where no `INCLUDE` is set, as a
+/// plain terminal needs them. Without CXX, the terminal's `cl` is
 /// used when it builds for the target: with the terminal's `INCLUDE` when
 /// that is set, else with the headers of the install that holds it.
 /// Otherwise the one Visual Studio installed is found. It names the
@@ -56,12 +58,10 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
                  stable-x86_64-pc-windows-gnu).",
             ]);
         }
-        return None;
+        return named(build, &words[words.len() - 1]);
     }
     let prompt = build.env.watch(PROMPT_ARCH).and_then(OsStr::to_str).map(String::from);
-    for &var in rules::VARS {
-        build.env.line("rerun-if-env-changed", var);
-    }
+    watch_discovery(build);
     let target_arch = rules::arch(&build.env.target).unwrap_or("");
     let mut terminal = None;
     let mut unfit = None;
@@ -78,6 +78,52 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
     find(build, cxx, terminal, unfit)
 }
 
+/// Has cargo rerun the script on what discovery reads.
+fn watch_discovery(build: &mut Build) {
+    for &var in rules::VARS {
+        build.env.line("rerun-if-env-changed", var);
+    }
+}
+
+/// Returns the `INCLUDE` and `PATH` for a `cl` or clang-cl that CXX names
+/// where the terminal sets no `INCLUDE`: those of the toolset that holds a
+/// `cl` (a path into an install, or found on `PATH`), else of the install
+/// discovery finds. Where discovery finds nothing, the compiler runs as
+/// it is, to say what it misses itself.
+fn named(build: &mut Build, compiler: &str) -> Option<(OsString, OsString)> {
+    let cl = match rules::kind(compiler) {
+        rules::Kind::Cl => true,
+        rules::Kind::ClangCl => false,
+        rules::Kind::Other => return None,
+    };
+    if rules::var(build.env.watch("INCLUDE")).is_some() {
+        return None;
+    }
+    watch_discovery(build);
+    let pinned = pinned(build);
+    let mut file = None;
+    if cl {
+        file = match Path::new(compiler).is_file() {
+            true => Some(PathBuf::from(compiler)),
+            false => which(&build.env, compiler),
+        };
+    }
+    match rules::find(&build.env, &build.env.target, file.as_deref(), pinned.as_deref()) {
+        Ok(tools) => Some((tools.include, tools.path)),
+        Err(_) => None,
+    }
+}
+
+/// Returns the toolset a prompt pinned (`-vcvars_ver`), watched.
+fn pinned(build: &mut Build) -> Option<String> {
+    let version = build.env.watch("VCToolsVersion").and_then(OsStr::to_str)?;
+    let version = version.trim().trim_end_matches('\\');
+    if version.is_empty() {
+        return None;
+    }
+    Some(String::from(version))
+}
+
 /// Finds the compiler where Visual Studio put it, or the headers for the
 /// terminal's `cl`, and ends the script saying what is missing when it
 /// cannot.
@@ -87,7 +133,9 @@ fn find(
     terminal: Option<PathBuf>,
     unfit: Option<PathBuf>,
 ) -> Option<(OsString, OsString)> {
-    let (what, looked) = match rules::find(&build.env, &build.env.target, terminal.as_deref()) {
+    let pinned = pinned(build);
+    let found = rules::find(&build.env, &build.env.target, terminal.as_deref(), pinned.as_deref());
+    let (what, looked) = match found {
         Ok(tools) => {
             cxx.value = tools.cl.to_string_lossy().into_owned();
             cxx.origin = String::from(match terminal {
@@ -132,18 +180,48 @@ fn find(
     ])
 }
 
-/// Adds the flag of the C runtime the target's features ask for.
-pub fn crt_flag(vars: &Env, words: &mut Vec<String>) {
+/// Adds the flag of the C runtime the target's features ask for and, for
+/// clang-cl, the target, so that an x64 clang-cl on an i686 or ARM64
+/// host builds for the host.
+pub fn flags(vars: &Env, program: &str, words: &mut Vec<String>) {
     let features = vars.text("CARGO_CFG_TARGET_FEATURE").unwrap_or("");
     words.push(String::from(rules::crt_flag(features)));
+    if let rules::Kind::ClangCl = rules::kind(program) {
+        if let Some(flag) = rules::target_flag(&vars.target) {
+            words.push(flag);
+        }
+    }
 }
 
 /// Names the source with `/Tp`, so that a path starting with `/` (clang-cl
-/// on a Unix host) is a source and not an option, and the object with `/Fo`.
-pub fn source(cmd: &mut Command, source: &Path, object: Option<&Path>) {
-    cmd.arg(joined("/Tp", source).as_str());
-    if let Some(object) = object {
-        cmd.arg(joined("/Fo", object).as_str());
+/// on a Unix host) is a source and not an option, and the object with `/Fo`
+/// and, where `/Zi` asks for one, the object's own PDB with `/Fd`. A unit
+/// compiles in the object's folder, `OUT_DIR`, by the names there, so its
+/// paths stay short of `MAX_PATH`; a program named by a relative path keeps
+/// the script's folder, where that path leads.
+pub fn source(cmd: &mut Command, program: &str, source: &Path, object: Option<&Path>, pdb: bool) {
+    let object = match object {
+        Some(object) => object,
+        None => {
+            cmd.arg(joined("/Tp", source).as_str());
+            return;
+        }
+    };
+    let dir = object.parent().unwrap_or_else(|| Path::new(""));
+    let movable = Path::new(program).is_absolute() || !program.contains(['/', '\\']);
+    let near = |path: &Path| -> PathBuf {
+        match path.strip_prefix(dir) {
+            Ok(name) if movable && !dir.as_os_str().is_empty() => name.to_path_buf(),
+            _ => path.to_path_buf(),
+        }
+    };
+    if movable && !dir.as_os_str().is_empty() {
+        cmd.current_dir(dir);
+    }
+    cmd.arg(joined("/Tp", &near(source)).as_str());
+    cmd.arg(joined("/Fo", &near(object)).as_str());
+    if pdb {
+        cmd.arg(joined("/Fd", &near(&object.with_extension("pdb"))).as_str());
     }
 }
 
