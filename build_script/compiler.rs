@@ -63,6 +63,10 @@ pub struct Compiler {
     /// The compiler itself, after any wrapper.
     #[cfg(any(windows, telvane_msvc_discovery, test))]
     pub program: String,
+    /// It says whether `SDKROOT` is kept from the compiler: it names no
+    /// macOS SDK.
+    #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+    no_sdkroot: bool,
     /// It says whether each unit gets a PDB of its own (`/Zi`).
     #[cfg(any(windows, telvane_msvc_discovery, test))]
     pdb: bool,
@@ -98,13 +102,14 @@ impl Compiler {
             msvc::flags(&build.env, &program, &mut words);
         }
         profile_flags(&build.env, family, &mut words);
-        // On a Mac the family is always GNU; the pattern says so where MSVC
+        // On a Mac the family is always GNU; the other arm is for where MSVC
         // is compiled in too.
         #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
-        #[allow(irrefutable_let_patterns)]
-        if let Family::Gnu = family {
-            apple_flags(build, &mut words);
-        }
+        #[allow(unreachable_patterns)]
+        let no_sdkroot = match family {
+            Family::Gnu => apple_flags(build, &mut words),
+            _ => false,
+        };
         words.push(joined(names.include, &build.core));
         words.push(joined(names.include, &build.core.join("include")));
         // The user's flags come last, so they can override ours.
@@ -131,6 +136,8 @@ impl Compiler {
             program,
             #[cfg(any(windows, telvane_msvc_discovery, test))]
             pdb,
+            #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+            no_sdkroot,
         }
     }
 
@@ -159,6 +166,10 @@ impl Compiler {
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         if let Some((include, path)) = &self.environment {
             _cmd.env("INCLUDE", include).env("PATH", path);
+        }
+        #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+        if self.no_sdkroot {
+            _cmd.env_remove(apple::SDKROOT);
         }
     }
 }
@@ -227,14 +238,18 @@ pub fn profile_flags(vars: &Env, family: Family, words: &mut Vec<String>) {
 /// warning this exists to end. Asking costs one process per build, on macOS
 /// and without the variable only.
 ///
+/// It returns whether `SDKROOT` is kept from the compiler: a value naming
+/// another platform's SDK (an Xcode build phase for iOS) or a folder that
+/// is gone would break a compile for the Mac, as it would rustc's link.
+///
 /// The build script runs where the proc macro will, so only a Mac compiles
 /// this; scripts/build-matrix sets `telvane_apple_flags` to run it on Linux
 /// with an Apple TARGET.
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
-fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
+fn apple_flags(build: &mut Build, words: &mut Vec<String>) -> bool {
     let arch = match apple::arch(&build.env.target) {
         Some(arch) => String::from(arch),
-        None => return,
+        None => return false,
     };
     let wanted = match build.env.watch(apple::VAR).map(OsStr::to_str) {
         Some(Some(value)) if !value.trim().is_empty() => {
@@ -252,6 +267,10 @@ fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
     words.push(String::from("-arch"));
     words.push(arch);
     words.push(concat(&["-mmacosx-version-min=", apple::for_cxx(&wanted)]));
+    match build.env.watch(apple::SDKROOT) {
+        Some(sdk) => !apple::sdk_fits(&sdk.to_string_lossy(), Path::new(sdk).is_dir()),
+        None => false,
+    }
 }
 
 /// Asks the rustc cargo names for its oldest macOS for `target`. It is

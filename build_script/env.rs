@@ -79,23 +79,24 @@ impl Env {
             start: Command::spawn,
         };
         for &name in READ {
-            if let Some(value) = std::env::var_os(name) {
-                env.names.push(String::from(name));
-                env.values.push(PathBuf::from(value));
-            }
+            env.keep(String::from(name));
         }
         env.settle();
         for &var in SETTINGS {
             for n in 0..CANDIDATES {
                 let mut name = String::new();
                 env.candidate(var, n, &mut name);
-                if let Some(value) = std::env::var_os(&name) {
-                    env.names.push(name);
-                    env.values.push(PathBuf::from(value));
-                }
+                env.keep(name);
             }
         }
         env
+    }
+
+    fn keep(&mut self, name: String) {
+        if let Some(value) = std::env::var_os(&name) {
+            self.names.push(name);
+            self.values.push(PathBuf::from(value));
+        }
     }
 
     /// Returns a snapshot of made-up variables, for tests.

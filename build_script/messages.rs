@@ -18,9 +18,10 @@ pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> String {
     if !matches!(e.kind(), io::ErrorKind::NotFound) {
         return concat(&["cannot run the C++ compiler ", &compiler.shown, ": ", &text_of(&e)]);
     }
-    let tried = match (compiler.default, build.family) {
-        (true, Family::Gnu) => "`c++`, `g++` and `clang++` (the defaults)",
-        _ => compiler.shown.as_str(),
+    let tried = if compiler.default && matches!(build.family, Family::Gnu) {
+        "`c++`, `g++` and `clang++` (the defaults)"
+    } else {
+        compiler.shown.as_str()
     };
     concat(&[
         "no C++ compiler found.\n\
