@@ -23,22 +23,39 @@ pub fn no_compiler(compiler: &Compiler, e: io::Error, build: &Build) -> String {
     } else {
         compiler.shown.as_str()
     };
+    #[cfg(not(any(windows, test)))]
+    let install = INSTALL;
+    // Only a Windows host builds a proc macro for a -gnu Windows target.
+    #[cfg(any(windows, test))]
+    let install = if build.env.target.contains("-windows-gnu") { INSTALL_MINGW } else { INSTALL };
     concat(&[
         "no C++ compiler found.\n\
          This crate compiles a small C++17 core in its build script. It tried ",
         tried,
         " and found no such program.\nThe variables it reads, first set wins: ",
         &build.listed("CXX"),
-        ".\nInstall a C++ compiler:\n\
-         \x20   Debian, Ubuntu:  apt install g++\n\
-         \x20   Fedora:          dnf install gcc-c++\n\
-         \x20   Alpine:          apk add g++\n\
-         \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
-         \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
-         workload; the build finds cl.exe in it\n\
-         or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).",
+        install,
     ])
 }
+
+const INSTALL: &str = ".\nInstall a C++ compiler:\n\
+     \x20   Debian, Ubuntu:  apt install g++\n\
+     \x20   Fedora:          dnf install gcc-c++\n\
+     \x20   Alpine:          apk add g++\n\
+     \x20   macOS:           xcode-select --install  (Xcode command line tools)\n\
+     \x20   Windows:         Visual Studio Build Tools with the \"Desktop development with C++\" \
+     workload; the build finds cl.exe in it\n\
+     or set CXX to one (HOST_CXX in a cross build, where CXX may name the cross compiler).";
+
+/// A -gnu toolchain links with MinGW-w64, whose compiler must build the
+/// core too: Visual Studio's cl does not serve it.
+#[cfg(any(windows, test))]
+const INSTALL_MINGW: &str = ".\nThis -gnu toolchain needs MinGW-w64's g++ or clang++ on PATH:\n\
+     \x20   MSYS2:       pacman -S mingw-w64-ucrt-x86_64-gcc, then put its ucrt64\\bin on PATH \
+     (mingw-w64-clang-aarch64-clang and clangarm64\\bin on ARM64)\n\
+     \x20   llvm-mingw:  unpack a release and put its bin on PATH\n\
+     or set CXX to one. Visual Studio's cl builds only for -msvc toolchains \
+     (rustup default stable-msvc).";
 
 /// Reports a failed unit. A signal that ended a compiler is reported as
 /// that. Otherwise a check tells the compiler (not C++, not C++17, or flags

@@ -464,3 +464,33 @@ fn diagnostics_on_stdout_reach_the_log_the_check_and_the_rerun() {
     );
     let _ = fs::remove_dir_all(&dir);
 }
+
+#[test]
+fn no_compiler_tells_windows_gnu_users_of_mingw_not_visual_studio() {
+    let cases = [
+        // target, in the message, not in it
+        (
+            "x86_64-pc-windows-gnu",
+            "pacman -S mingw-w64-ucrt-x86_64-gcc",
+            "Visual Studio Build Tools",
+        ),
+        ("aarch64-pc-windows-gnullvm", "llvm-mingw", "Visual Studio Build Tools"),
+        (LINUX, "Visual Studio Build Tools", "MinGW-w64"),
+    ];
+    for (target, said, unsaid) in cases {
+        let mut build = vars::Build::new(env::Env::of(&[
+            ("TARGET", target),
+            ("HOST", target),
+            ("CARGO_MANIFEST_DIR", "/crate"),
+            ("OUT_DIR", "/crate/out"),
+            ("PATH", "/nonexistent"),
+        ]));
+        let compiler = compiler::Compiler::find(&mut build);
+        let gone = std::io::Error::from(std::io::ErrorKind::NotFound);
+        let message = messages::no_compiler(&compiler, gone, &build);
+        assert!(message.starts_with("no C++ compiler found.\n"), "{}", message);
+        assert!(message.contains("(the defaults)"), "{}", message);
+        assert!(message.contains(said), "{}: {}", target, message);
+        assert!(!message.contains(unsaid), "{}: {}", target, message);
+    }
+}
