@@ -322,7 +322,77 @@ fn registry_kits_root(vars: &Env) -> Option<PathBuf> {
     if !out.status.success() {
         return None;
     }
-    kits_root(&String::from_utf8_lossy(&out.stdout))
+    // reg writes in a code page, not UTF-8: the console's, or the OEM one
+    // where its output is not a console. The first reading that names a
+    // folder is the one.
+    let mut first = None;
+    for text in code_page_texts(&out.stdout) {
+        if let Some(dir) = kits_root(&text) {
+            if dir.is_dir() {
+                return Some(dir);
+            }
+            if first.is_none() {
+                first = Some(dir);
+            }
+        }
+    }
+    first
+}
+
+/// Reads a console program's output in each code page it may be written
+/// in: the console's output code page (what `chcp` sets), the OEM one
+/// (850, 437, ...), the ANSI one (1252, ...), and UTF-8.
+#[cfg(windows)]
+fn code_page_texts(bytes: &[u8]) -> Vec<String> {
+    use std::os::raw::{c_char, c_int, c_uint};
+    #[link(name = "kernel32")]
+    extern "system" {
+        fn GetConsoleOutputCP() -> c_uint;
+        fn GetOEMCP() -> c_uint;
+        fn GetACP() -> c_uint;
+        fn MultiByteToWideChar(
+            page: c_uint,
+            flags: u32,
+            text: *const c_char,
+            len: c_int,
+            wide: *mut u16,
+            wide_len: c_int,
+        ) -> c_int;
+    }
+    const UTF8: c_uint = 65001;
+    let mut texts = Vec::new();
+    if bytes.is_empty() || bytes.len() > c_int::MAX as usize {
+        return texts;
+    }
+    // SAFETY: the calls take no pointers, or `bytes` and a buffer of the
+    // length given, which MultiByteToWideChar writes within.
+    let pages = unsafe { [GetConsoleOutputCP(), GetOEMCP(), GetACP(), UTF8] };
+    for i in 0..pages.len() {
+        let page = pages[i];
+        if page == 0 || pages[..i].contains(&page) {
+            continue;
+        }
+        let text = bytes.as_ptr() as *const c_char;
+        let len = bytes.len() as c_int;
+        // SAFETY: as above; a first call with no buffer asks for its size.
+        let wide_len = unsafe { MultiByteToWideChar(page, 0, text, len, std::ptr::null_mut(), 0) };
+        if wide_len <= 0 {
+            continue;
+        }
+        let mut wide = vec![0u16; wide_len as usize];
+        let done = unsafe { MultiByteToWideChar(page, 0, text, len, wide.as_mut_ptr(), wide_len) };
+        if done > 0 {
+            texts.push(String::from_utf16_lossy(&wide[..done as usize]));
+        }
+    }
+    texts
+}
+
+/// Elsewhere the discovery runs only in tests, whose stand-ins print
+/// UTF-8.
+#[cfg(not(windows))]
+fn code_page_texts(bytes: &[u8]) -> Vec<String> {
+    vec![String::from_utf8_lossy(bytes).into_owned()]
 }
 
 /// Finds the tools on `machine` for `target`. Given `cl`, a compiler in a
