@@ -59,9 +59,6 @@ pub struct Env {
     names: Vec<String>,
     values: Vec<PathBuf>,
     pub target: String,
-    /// The prefix of the candidates besides the plain ones is `TARGET` in a
-    /// cross build and `HOST` otherwise.
-    kind: &'static str,
     /// The lines for cargo, written once at the end.
     lines: String,
     /// Starts a program. A test puts a stand-in here.
@@ -74,14 +71,13 @@ impl Env {
             names: Vec::new(),
             values: Vec::new(),
             target: String::new(),
-            kind: "HOST",
             lines: String::new(),
             start: Command::spawn,
         };
         for &name in READ {
             env.keep(String::from(name));
         }
-        env.settle();
+        env.target = String::from(env.text("TARGET").unwrap_or(""));
         for &var in SETTINGS {
             for n in 0..CANDIDATES {
                 let mut name = String::new();
@@ -106,7 +102,6 @@ impl Env {
             names: Vec::new(),
             values: Vec::new(),
             target: String::new(),
-            kind: "HOST",
             lines: String::new(),
             start: Command::spawn,
         };
@@ -114,7 +109,7 @@ impl Env {
             env.names.push(String::from(name));
             env.values.push(PathBuf::from(value));
         }
-        env.settle();
+        env.target = String::from(env.text("TARGET").unwrap_or(""));
         env
     }
 
@@ -124,22 +119,15 @@ impl Env {
         &self.lines
     }
 
-    /// Takes the triple and the kind of build from what cargo set.
-    fn settle(&mut self) {
-        self.target = String::from(self.text("TARGET").unwrap_or(""));
-        let host = self.text("HOST").unwrap_or("");
-        if !host.is_empty() && host != self.target {
-            self.kind = "TARGET";
-        }
-    }
-
     /// Appends to `name` the `n`th of the variables that may set `var`,
     /// where the first set wins: `VAR_<triple>`, `VAR_<triple_with_underscores>`,
     /// `HOST_VAR` (or `TARGET_VAR`), `VAR`.
     pub fn candidate(&self, var: &str, n: usize, name: &mut String) {
         if n == 2 {
-            name.push_str(self.kind);
-            name.push('_');
+            // `TARGET_` in a cross build, else `HOST_`.
+            let host = self.text("HOST").unwrap_or("");
+            let cross = !host.is_empty() && host != self.target;
+            name.push_str(if cross { "TARGET_" } else { "HOST_" });
         }
         name.push_str(var);
         if n < 2 {

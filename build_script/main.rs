@@ -30,17 +30,20 @@ fn main() {
     let units = units::plan(&sources, &build.core, permits.len(), &build.out_dir);
     let objects = match units::compile(&build.env, &compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
-        Err(units::Failure::NoCompiler(e)) => {
-            text::fail(&[&messages::no_compiler(&compiler, e, &build)])
+        Err(failure) => {
+            let message = match failure {
+                units::Failure::NoCompiler(e) => messages::no_compiler(&compiler, e, &build),
+                units::Failure::Units(failed, killed) => messages::compile_failed(
+                    &build.env,
+                    &compiler,
+                    &failed,
+                    killed,
+                    &units,
+                    &build.out_dir,
+                ),
+            };
+            text::fail(&[&message])
         }
-        Err(units::Failure::Units(failed, killed)) => text::fail(&[&messages::compile_failed(
-            &build.env,
-            &compiler,
-            &failed,
-            killed,
-            &units,
-            &build.out_dir,
-        )]),
     };
     compiler::archive(&mut build, &compiler, &objects);
     compiler::link_runtime(&mut build);
