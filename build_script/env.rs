@@ -155,6 +155,10 @@ impl Env {
     /// Fails a test whose rule reads a variable the snapshot does not take.
     #[cfg(test)]
     fn check(&self, name: &str) {
+        // The read ones first: naming a candidate reads HOST.
+        if READ.contains(&name) {
+            return;
+        }
         for &var in SETTINGS {
             for n in 0..CANDIDATES {
                 let mut candidate = String::new();
@@ -164,7 +168,7 @@ impl Env {
                 }
             }
         }
-        assert!(READ.contains(&name), "{} is read but not in env::READ", name);
+        panic!("{} is read but not in env::READ", name);
     }
 
     /// Returns a variable's value and has cargo rerun the script when it
