@@ -91,7 +91,8 @@ impl Compiler {
             Family::Msvc => msvc::tools(build, &mut cxx),
             _ => None,
         };
-        let mut words = split_words(&cxx.value);
+        let mut words = Vec::new();
+        split_words(&cxx.value, &mut words);
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         let program = words[words.len() - 1].clone();
         for &flag in names.flags {
@@ -113,16 +114,16 @@ impl Compiler {
         words.push(joined(names.include, &build.core));
         words.push(joined(names.include, &build.core.join("include")));
         // The user's flags come last, so they can override ours.
-        let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
-        let has_user_flags = !user_flags.is_empty();
+        let ours = words.len();
+        split_words(&build.setting("CXXFLAGS", "").value, &mut words);
+        let has_user_flags = words.len() > ours;
         // Units side by side each write a PDB of their own, through /FS.
         #[cfg(any(windows, telvane_msvc_discovery, test))]
-        let pdb = matches!(family, Family::Msvc) && msvc::rules::wants_pdb(&user_flags);
+        let pdb = matches!(family, Family::Msvc) && msvc::rules::wants_pdb(&words[ours..]);
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         if pdb {
-            user_flags.push(String::from("/FS"));
+            words.push(String::from("/FS"));
         }
-        words.append(&mut user_flags);
         let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
         Compiler {
             words,
@@ -148,15 +149,13 @@ impl Compiler {
         match self.family {
             Family::Gnu => {
                 cmd.arg(source);
-                if let Some(object) = object {
-                    cmd.arg("-o").arg(object);
-                }
+                match object {
+                    Some(object) => cmd.arg("-o").arg(object),
+                    None => cmd.arg(self.family.names().syntax_only),
+                };
             }
             #[cfg(any(windows, telvane_msvc_discovery, test))]
             Family::Msvc => msvc::source(&mut cmd, &self.words[0], source, object, self.pdb),
-        }
-        if object.is_none() {
-            cmd.arg(self.family.names().syntax_only);
         }
         cmd
     }
@@ -211,10 +210,8 @@ pub fn profile_flags(vars: &Env, family: Family, words: &mut Vec<String>) {
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         (Family::Msvc, _) => "/O2",
     }));
-    if level.is_none() {
-        return;
-    }
-    if let Some(debug) = vars.text("DEBUG") {
+    // Outside cargo, with no OPT_LEVEL, DEBUG is not taken.
+    if let (Some(_), Some(debug)) = (level, vars.text("DEBUG")) {
         if debug != "false" && debug != "0" && debug != "none" {
             words.push(String::from(match family {
                 Family::Gnu => "-g",
@@ -308,7 +305,9 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         #[cfg(any(windows, telvane_msvc_discovery, test))]
         Family::Msvc => msvc::archiver(build, &compiler.program),
     };
-    let mut cmd = program(&split_words(&ar.value));
+    let mut words = Vec::new();
+    split_words(&ar.value, &mut words);
+    let mut cmd = program(&words);
     compiler.environment(&mut cmd);
     let lib = match build.family {
         Family::Gnu => {

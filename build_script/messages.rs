@@ -82,25 +82,26 @@ pub fn compile_failed(
     }
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = vars.output(&mut compiler.command(&probe, None)) {
-        if signal(&output.status).is_some() {
+        if signal(&output.status) != 0 {
             return killed_by(compiler, &probe, output.status);
         }
         if !matches!(output.status.code(), None | Some(0)) {
             let with_flags = compiler.has_user_flags;
-            return concat(&[
+            let mut text = concat(&[
                 "the C++ compiler ",
                 &compiler.shown,
                 " does not compile C++17",
                 if with_flags { " with the flags in CXXFLAGS" } else { "" },
                 ".\nThis crate compiles a small C++17 core. A five-line check failed:\n",
-                &printed(&output),
-                "\nSet CXX to a C++17 compiler, not a C compiler.",
-                if with_flags {
-                    " CXXFLAGS come after this crate's flags, so a -std= there overrides ours."
-                } else {
-                    ""
-                },
             ]);
+            push_printed(&mut text, &output);
+            text.push_str("\nSet CXX to a C++17 compiler, not a C compiler.");
+            if with_flags {
+                text.push_str(
+                    " CXXFLAGS come after this crate's flags, so a -std= there overrides ours.",
+                );
+            }
+            return text;
         }
     }
     for &unit in failed {
@@ -125,7 +126,7 @@ pub fn compile_failed(
                 message.push_str("ended with ");
                 message.push_str(&text_of(&output.status));
                 message.push_str(" and said:\n");
-                message.push_str(&printed(&output));
+                push_printed(&mut message, &output);
             }
             Err(e) => {
                 message.push_str("could not be run: ");
@@ -138,7 +139,7 @@ pub fn compile_failed(
 
 /// Reports a compiler that a signal ended, and for SIGKILL what sends it.
 fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
-    let sigkill = if let Some(9) = signal(&status) {
+    let sigkill = if signal(&status) == 9 {
         "\nSIGKILL is what an out-of-memory killer sends: memory may have run out. \
          Fewer jobs use less, one unit compiles per job (cargo build -j1)."
     } else {
@@ -158,11 +159,11 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
 
 /// Returns what a compiler printed, stdout first: cl writes its
 /// diagnostics there, GCC and Clang to stderr.
-fn printed(output: &Output) -> String {
-    let mut text = String::from(String::from_utf8_lossy(&output.stdout).trim());
-    if !text.is_empty() {
+fn push_printed(text: &mut String, output: &Output) {
+    let out = String::from_utf8_lossy(&output.stdout);
+    text.push_str(out.trim());
+    if !out.trim().is_empty() {
         text.push('\n');
     }
     text.push_str(String::from_utf8_lossy(&output.stderr).trim());
-    text
 }

@@ -44,7 +44,7 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     // takes a `\r` too.
     for entry in list.split('\n') {
         let entry = entry.trim();
-        if !entry.is_empty() && !entry.starts_with('#') {
+        if !entry.is_empty() && entry.as_bytes()[0] != b'#' {
             sources.push(build.manifest.join(entry));
         }
     }
@@ -188,7 +188,7 @@ pub fn compile(
                 _ => {
                     failed.push(unit);
                     if let (None, Some(status)) = (killed, status) {
-                        if signal(&status).is_some() {
+                        if signal(&status) != 0 {
                             killed = Some((unit, status));
                         }
                     }
@@ -217,15 +217,18 @@ pub enum Failure {
     Units(Vec<usize>, Option<(usize, ExitStatus)>),
 }
 
-/// Returns the signal that ended a process, if one did.
+/// Returns the signal that ended a process, or 0 if none did.
 #[cfg(unix)]
-pub fn signal(status: &ExitStatus) -> Option<i32> {
-    std::os::unix::process::ExitStatusExt::signal(status)
+pub fn signal(status: &ExitStatus) -> i32 {
+    match std::os::unix::process::ExitStatusExt::signal(status) {
+        Some(signal) => signal,
+        None => 0,
+    }
 }
 
 #[cfg(not(unix))]
-pub fn signal(_status: &ExitStatus) -> Option<i32> {
-    None
+pub fn signal(_status: &ExitStatus) -> i32 {
+    0
 }
 
 /// Makes `<stem><n><suffix>`, a file name in OUT_DIR.

@@ -126,15 +126,14 @@ impl Family {
     }
 }
 
-/// Splits a compiler or archiver setting into words. A value naming an
+/// Splits a compiler or archiver setting into words, appended to `words`. A value naming an
 /// existing file is one program, spaces in its path or not; otherwise its
 /// words are a program and its first arguments, such as a wrapper and the
 /// compiler (`ccache g++`).
-pub fn split_words(value: &str) -> Vec<String> {
-    let mut words = Vec::new();
+pub fn split_words(value: &str, words: &mut Vec<String>) {
     if Path::new(value).is_file() {
         words.push(String::from(value));
-        return words;
+        return;
     }
     // By hand: `split_whitespace` costs this script's compile more.
     let mut word = String::new();
@@ -149,5 +148,4 @@ pub fn split_words(value: &str) -> Vec<String> {
     if !word.is_empty() {
         words.push(word);
     }
-    words
 }

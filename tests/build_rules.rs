@@ -188,7 +188,9 @@ fn a_compiler_setting_is_a_wrapper_and_compiler_unless_it_names_a_file() {
         (&spaced, &[&spaced]),
     ];
     for &(value, want) in cases {
-        assert_eq!(vars::split_words(value), want, "{:?}", value);
+        let mut words = vec![String::from("first")];
+        vars::split_words(value, &mut words);
+        assert_eq!(&words[1..], want, "{:?}", value);
         let mut build = build(&[("CXX", value)]);
         let compiler = compiler::Compiler::find(&mut build);
         let words = argv(&compiler);
@@ -325,29 +327,20 @@ fn units_per_job_up_to_three_for_seven_sources() {
 }
 
 #[test]
-fn the_jobserver_is_named_in_either_form_the_last_one_counting() {
-    let cases = [
-        ("-j4 --jobserver-auth=3,4", Some("3,4")),
-        ("--jobserver-fds=5,6 -j", Some("5,6")),
-        ("-j --jobserver-auth=fifo:/tmp/js", Some("fifo:/tmp/js")),
-        ("--jobserver-fds=3,4 --jobserver-auth=fifo:/tmp/js", Some("fifo:/tmp/js")),
-        ("--jobserver-auth=cargo-jobserver-1234", Some("cargo-jobserver-1234")),
-        ("-j4", None),
-        ("", None),
-    ];
-    for (makeflags, want) in cases {
-        assert_eq!(jobserver::auth(makeflags), want, "{:?}", makeflags);
-    }
-}
-
-#[test]
-fn jobs_free_come_from_the_jobserver_or_num_jobs() {
+fn jobs_free_come_from_the_jobserver_named_in_either_form_or_num_jobs() {
     let dir = scratch("jobs");
     let fifo = dir.join("fifo");
     let made = std::process::Command::new("mkfifo").arg(&fifo).status().unwrap();
     assert!(made.success());
+    // Held open, so the FIFO keeps its bytes between the cases; its
+    // descriptor stands for the pipe cargo hands down.
+    let keep = fs::OpenOptions::new().read(true).write(true).open(&fifo).unwrap();
+    let fd = std::os::unix::io::AsRawFd::as_raw_fd(&keep);
     let auth = format!("-j --jobserver-auth=fifo:{}", fifo.display());
     let gone = format!("-j --jobserver-auth=fifo:{}", dir.join("gone").display());
+    let fds = format!("-j4 --jobserver-fds={0},{0}", fd);
+    let last = format!("--jobserver-fds=999,999 --jobserver-auth=fifo:{}", fifo.display());
+    let first = format!("--jobserver-auth=fifo:{} --jobserver-fds=999,999", fifo.display());
     let cases: &[(Vars, usize, usize)] = &[
         // variables, tokens in the jobserver, permits for 10 units wanted
         (&[("NUM_JOBS", "4")], 0, 4),
@@ -360,9 +353,14 @@ fn jobs_free_come_from_the_jobserver_or_num_jobs() {
         (&[("CARGO_MAKEFLAGS", &auth), ("NUM_JOBS", "2")], 5, 2),
         // A jobserver that cannot be opened gives one.
         (&[("CARGO_MAKEFLAGS", &gone), ("NUM_JOBS", "16")], 0, 1),
+        (&[("CARGO_MAKEFLAGS", "--jobserver-auth=cargo-sem-1"), ("NUM_JOBS", "16")], 0, 1),
+        // The descriptors' form, and the last form named counting.
+        (&[("CARGO_MAKEFLAGS", &fds), ("NUM_JOBS", "16")], 2, 3),
+        (&[("CARGO_MAKEFLAGS", &last), ("NUM_JOBS", "16")], 2, 3),
+        (&[("CARGO_MAKEFLAGS", &first), ("NUM_JOBS", "16")], 2, 1),
+        // No jobserver named: NUM_JOBS alone.
+        (&[("CARGO_MAKEFLAGS", "-j4"), ("NUM_JOBS", "3")], 2, 3),
     ];
-    // Held open, so the FIFO keeps its bytes between the cases.
-    let keep = fs::OpenOptions::new().read(true).write(true).open(&fifo).unwrap();
     for &(pairs, tokens, want) in cases {
         use std::io::Write;
         (&keep).write_all(&vec![b'+'; tokens]).unwrap();
@@ -373,6 +371,7 @@ fn jobs_free_come_from_the_jobserver_or_num_jobs() {
         // Every token taken went back; those left are drained for the next case.
         let back = drain(&fifo);
         assert_eq!(back, tokens, "{:?}: tokens back", pairs);
+        let _ = &keep;
     }
     drop(keep);
     let _ = fs::remove_dir_all(&dir);

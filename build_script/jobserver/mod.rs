@@ -43,7 +43,16 @@ pub struct Jobs {
 
 impl Jobs {
     pub fn new(vars: &Env) -> Jobs {
-        let auth = auth(vars.text("CARGO_MAKEFLAGS").unwrap_or(""));
+        // `--jobserver-auth=` (or the older `--jobserver-fds=`) names it,
+        // the last one where there are several.
+        let mut auth = None;
+        for word in vars.text("CARGO_MAKEFLAGS").unwrap_or("").split(' ') {
+            if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+                auth = Some(value);
+            } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+                auth = Some(value);
+            }
+        }
         let pool = match auth {
             Some(auth) => sys::open(auth),
             None => None,
@@ -51,7 +60,10 @@ impl Jobs {
         let most = match (auth, &pool) {
             (Some(_), None) => 1,
             _ => match vars.text("NUM_JOBS") {
-                Some(jobs) => jobs.parse().unwrap_or(1),
+                Some(jobs) => match jobs.parse() {
+                    Ok(jobs) => jobs,
+                    Err(_) => 1,
+                },
                 None => 1,
             },
         };
@@ -78,20 +90,6 @@ impl Jobs {
         }
         permits
     }
-}
-
-/// Returns the jobserver `MAKEFLAGS` names: `--jobserver-auth=` (or the
-/// older `--jobserver-fds=`), the last one where there are several.
-pub fn auth(makeflags: &str) -> Option<&str> {
-    let mut auth = None;
-    for word in makeflags.split(' ') {
-        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
-            auth = Some(value);
-        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
-            auth = Some(value);
-        }
-    }
-    auth
 }
 
 /// A permit gives leave to run one compiler. One that holds a token from

@@ -42,7 +42,8 @@ const PROMPT_ARCH: &str = "VSCMD_ARG_TGT_ARCH";
 /// the terminal's do not do.
 pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString)> {
     if cxx.set {
-        let words = split_words(&cxx.value);
+        let mut words = Vec::new();
+        split_words(&cxx.value, &mut words);
         if rules::is_gnu(&words[words.len() - 1]) {
             fail(&[
                 "the C++ compiler `",
@@ -195,7 +196,8 @@ pub fn flags(vars: &Env, program: &str, words: &mut Vec<String>) {
 
 /// Names the source with `/Tp`, so that a path starting with `/` (clang-cl
 /// on a Unix host) is a source and not an option, and the object with `/Fo`
-/// and, where `/Zi` asks for one, the object's own PDB with `/Fd`. A unit
+/// and, where `/Zi` asks for one, the object's own PDB with `/Fd`; without
+/// an object, a check, with `/Zs`. A unit
 /// compiles in the object's folder, `OUT_DIR`, by the names there, so its
 /// paths stay short of `MAX_PATH`; a program named by a relative path keeps
 /// the script's folder, where that path leads.
@@ -203,7 +205,7 @@ pub fn source(cmd: &mut Command, program: &str, source: &Path, object: Option<&P
     let object = match object {
         Some(object) => object,
         None => {
-            cmd.arg(joined("/Tp", source).as_str());
+            cmd.arg(joined("/Tp", source).as_str()).arg(NAMES.syntax_only);
             return;
         }
     };
