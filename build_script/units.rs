@@ -219,6 +219,8 @@ pub enum Failure {
 
 /// Returns the signal that ended a process, or 0 if none did.
 #[cfg(unix)]
+// A match, as `unwrap_or_default` costs this script's compile more.
+#[allow(clippy::manual_unwrap_or, clippy::manual_unwrap_or_default)]
 pub fn signal(status: &ExitStatus) -> i32 {
     match std::os::unix::process::ExitStatusExt::signal(status) {
         Some(signal) => signal,

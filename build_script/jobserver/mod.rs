@@ -42,6 +42,8 @@ pub struct Jobs {
 }
 
 impl Jobs {
+    // A match, as `unwrap_or` costs this script's compile more.
+    #[allow(clippy::manual_unwrap_or)]
     pub fn new(vars: &Env) -> Jobs {
         // `--jobserver-auth=` (or the older `--jobserver-fds=`) names it,
         // the last one where there are several.
