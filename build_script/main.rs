@@ -1,12 +1,15 @@
 //! Compiles the C++ core into a static library that the proc macro links.
-//! Each step lives in a module: `vars` (cargo's and the user's settings,
+//! Each step lives in a module: `env` (the one reader of the environment
+//! and door to other programs), `vars` (cargo's and the user's settings,
 //! the compiler families), `compiler`, `apple` (what macOS adds), `msvc`
 //! (every rule for MSVC's tools), `units` (plan and compile), `jobserver`,
 //! `messages` (what failed) over `text`. This script compiles on every
 //! clean build, so it is written to compile fast, as `vars` explains.
 
 // scripts/build-matrix alone sets the cfgs `telvane_msvc_discovery`, `telvane_apple_flags`
-// and `telvane_jobserver_generic`, to test on Linux what other hosts compile.
+// and `telvane_jobserver_generic`, to test on Linux what other hosts compile;
+// the tests (tests/build_*.rs) compile the modules with `test` set, so the
+// MSVC and macOS parts too, which this script never is.
 #![allow(unknown_lints, unexpected_cfgs)]
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]

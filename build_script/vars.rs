@@ -1,5 +1,5 @@
-//! What cargo tells this script, the variables the user may set, and the
-//! lines this script writes back for cargo.
+//! What cargo tells this script and the settings the user may make, read
+//! from the snapshot of the environment (`env`).
 //!
 //! Every setting comes from the variables build scripts conventionally read:
 //! the first set of `X_<triple>`, `X_<triple_with_underscores>`, `HOST_X`
@@ -16,7 +16,9 @@
 //! few element types, take `&str` and `&Path` arguments, and collect the
 //! lines for cargo in one `String` that is written once. Small types of
 //! their own cost little; each `format!` costs more than the `push_str`s of
-//! its parts.
+//! its parts, and a std helper used once (`split_whitespace`, `lines`,
+//! `unwrap_or`) more than the loop or match it stands for. Code compiled
+//! for one host family only (`windows`, Apple) is left out elsewhere.
 
 use crate::env::{Env, CANDIDATES};
 use crate::text::{concat, fail};
