@@ -20,7 +20,7 @@ use crate::abi::{
 /// The token buffer the core reads, owned here, with the identifiers kept
 /// aside so the output can hand back the very same `Ident` (span and
 /// rawness).
-struct TokenBuffer {
+struct InputTokens {
     tokens: Vec<telvane_token>,
     text: String,
     idents: Vec<Ident>,
@@ -39,10 +39,10 @@ fn offset(n: usize) -> u32 {
     u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
 }
 
-impl TokenBuffer {
-    fn new(input: TokenStream) -> TokenBuffer {
+impl InputTokens {
+    fn new(input: TokenStream) -> InputTokens {
         let mut buffer =
-            TokenBuffer { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
+            InputTokens { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
         let mut outer: Vec<(token_stream::IntoIter, u8)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
@@ -123,12 +123,12 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, buffer: &TokenBuffer) -> Expansion {
+    fn run(derive: Derive, buffer: &InputTokens) -> Expansion {
         Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
     }
 
     /// Runs the core as a caller of ABI version `version` would.
-    fn run_as(version: u32, derive: Derive, buffer: &TokenBuffer) -> Expansion {
+    fn run_as(version: u32, derive: Derive, buffer: &InputTokens) -> Expansion {
         let input = telvane_token_buffer {
             tokens: buffer.tokens.as_ptr(),
             token_count: buffer.tokens.len(),
@@ -236,7 +236,7 @@ const PUNCTUATION: u128 = {
 fn check<'a>(
     tokens: &[telvane_token],
     text: &'a [u8],
-    buffer: &TokenBuffer,
+    buffer: &InputTokens,
 ) -> Result<&'a str, String> {
     let text = std::str::from_utf8(text)
         .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
@@ -303,7 +303,7 @@ fn check<'a>(
 }
 
 /// Builds the output that `check` passed.
-fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStream {
+fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStream {
     let word = |t: &telvane_token| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
@@ -346,7 +346,7 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStr
 /// Runs one derive; panics with the core's message on failure, which the
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let buffer = TokenBuffer::new(input);
+    let buffer = InputTokens::new(input);
     let expansion = Expansion::run(derive, &buffer);
     let message = if expansion.0.status != TELVANE_OK {
         expansion.failure()
@@ -366,8 +366,8 @@ mod tests {
 
     /// A token buffer of the given tokens over `text`; no identifiers are
     /// kept aside, as nothing here is rebuilt.
-    fn buffer(tokens: Vec<telvane_token>, text: &str) -> TokenBuffer {
-        TokenBuffer { tokens, text: text.to_string(), idents: Vec::new() }
+    fn buffer(tokens: Vec<telvane_token>, text: &str) -> InputTokens {
+        InputTokens { tokens, text: text.to_string(), idents: Vec::new() }
     }
 
     fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> telvane_token {
@@ -383,7 +383,7 @@ mod tests {
     }
 
     /// `struct S;`
-    fn unit_struct() -> TokenBuffer {
+    fn unit_struct() -> InputTokens {
         buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
@@ -398,7 +398,7 @@ mod tests {
     fn failures_say_whose_fault_they_are() {
         let unit_struct = unit_struct();
         let unclosed = buffer(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
-        let cases: &[(&TokenBuffer, Derive, c_int, &str)] = &[
+        let cases: &[(&InputTokens, Derive, c_int, &str)] = &[
             (
                 &unit_struct,
                 Derive::LabelSet,

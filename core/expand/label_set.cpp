@@ -35,7 +35,7 @@ struct LabelField {
 
 // The mode the field's first `telvane` attribute asks for; fails on any
 // argument but `flatten` (the mode returned is not to be used then).
-FieldMode field_mode(const TokenBuffer &in, const TypeDecl &decl,
+FieldMode field_mode(const CheckedTokens &in, const TypeDecl &decl,
                      Failure &failure, const FieldDecl &f) {
     for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
         if (!attr_path_is(in, failure, attr, "telvane"))
@@ -59,8 +59,8 @@ FieldMode field_mode(const TokenBuffer &in, const TypeDecl &decl,
 
 // Every field's mode, in declaration order, into `fields`: the first
 // field that fails ends the expansion, before any token is written.
-bool label_fields(const TokenBuffer &in, const TypeDecl &decl, Failure &failure,
-                  Array<LabelField> &fields) {
+bool label_fields(const CheckedTokens &in, const TypeDecl &decl,
+                  Failure &failure, Array<LabelField> &fields) {
     if (!fields.reserve(decl.fields.size())) {
         failure.out_of_memory();
         return false;
@@ -164,7 +164,7 @@ void use_encoding(TokenBuilder &out, Text name) {
 
 } // namespace
 
-void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
+void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
                       Failure &failure, TokenBuilder &out) {
     if (decl.kind == BodyKind::Enum)
         return failure.fail("Can not derive Encode for enum.");

@@ -5,8 +5,8 @@
 #define TELVANE_LABEL_SET_H
 
 #include "parse/decl.h"
+#include "tokens/checked_tokens.h"
 #include "tokens/keywords.h"
-#include "tokens/token_buffer.h"
 #include "tokens/token_builder.h"
 
 #include <cstddef>
@@ -46,7 +46,7 @@ constexpr size_t kFlattenFieldText = 31;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
+void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
                       Failure &failure, TokenBuilder &out);
 
 } // namespace telvane

@@ -5,7 +5,7 @@
 
 namespace telvane {
 
-void expand_label_value(const TokenBuffer &, const TypeDecl &decl,
+void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
                         Failure &failure, TokenBuilder &out) {
     if (decl.kind == BodyKind::Struct)
         return failure.fail("Can not derive EncodeLabel for struct.");

@@ -3,7 +3,7 @@
 #define TELVANE_LABEL_VALUE_H
 
 #include "parse/decl.h"
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 #include "tokens/token_builder.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ constexpr size_t kArmText = 25;
 
 // Writes the expansion to `out`; a failure goes to `failure`, and the
 // output is not to be used then.
-void expand_label_value(const TokenBuffer &in, const TypeDecl &decl,
+void expand_label_value(const CheckedTokens &in, const TypeDecl &decl,
                         Failure &failure, TokenBuilder &out);
 
 } // namespace telvane

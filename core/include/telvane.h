@@ -1,6 +1,6 @@
-/* The C ABI between the host layer (Rust plug-in or the C++ tools) and the
- * expansion core. Everything crosses as flat arrays: no pointers into the
- * core's internals, no C++ types, no exceptions. */
+/* The C ABI between its callers (the Rust plug-in, the viewer and the C++
+ * tools) and the expansion core. Everything crosses as flat arrays: no pointers
+ * into the core's internals, no C++ types, no exceptions. */
 #ifndef TELVANE_H
 #define TELVANE_H
 
@@ -29,7 +29,7 @@ enum {
     TELVANE_OPEN = 3,      /* delimiter set; starts a group */
     TELVANE_CLOSE = 4,     /* delimiter set; ends the innermost open group */
     TELVANE_IDENT_REF = 5, /* output only. value: index of an IDENT token of
-                            * the input; the host re-emits that identifier */
+                            * the input; the caller re-emits that identifier */
     TELVANE_STRING = 6     /* output only. text: the value of a string literal
                             * (holds nothing that needs escaping) */
 };
@@ -50,7 +50,7 @@ typedef struct telvane_token {
     uint8_t delimiter;    /* OPEN and CLOSE only */
     uint8_t reserved;     /* zero; the core refuses other values */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
-                           * input IDENT: free for the host (the core ignores it);
+                           * input IDENT: free for the caller (the core ignores it);
                            * IDENT_REF: the input token index */
     uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena;
                            * zero, as text_len is, on the other kinds */
@@ -70,7 +70,7 @@ enum { TELVANE_DERIVE_LABEL_SET = 0, TELVANE_DERIVE_LABEL_VALUE = 1 };
 enum {
     TELVANE_OK = 0,       /* output holds the expansion */
     TELVANE_FAILED = 1,   /* message holds the expansion's failure message */
-    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a host
+    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a caller
                            * bug, or an unknown derive); message says how */
 };
 

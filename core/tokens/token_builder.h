@@ -1,7 +1,7 @@
 // The output token builder. Tokens are appended in order into one flat
 // buffer; a group is an OPEN, its inner tokens, and a CLOSE. Fixed words get
-// the call-site span on the host side; identifiers taken from the
-// declaration are appended as references so the host re-emits the very same
+// the call-site span on the caller's side; identifiers taken from the
+// declaration are appended as references so the caller re-emits the very same
 // identifier (span and rawness kept).
 //
 // An output that runs out of memory, or outgrows the ABI's 32-bit offsets,

@@ -201,7 +201,7 @@ TEST(Expanders, SameInputSameOutput) {
     const char *src =
         "struct S { a: u8, r#type: u8, #[telvane(flatten)] b: B }";
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
-        host::TokenBuffer b = host::lex(
+        viewer::LexedTokens b = viewer::lex(
             derive == TELVANE_DERIVE_LABEL_SET ? src : "enum E { A, r#type }");
         telvane_token_buffer in = b.view();
         telvane_result r1, r2;
@@ -249,7 +249,7 @@ const SizeCase kSizes[] = {
 TEST(Expanders, SizeFiguresAreWhatIsWritten) {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(c.source);
-        host::TokenBuffer input = host::lex(c.source);
+        viewer::LexedTokens input = viewer::lex(c.source);
         telvane_token_buffer in = input.view();
         telvane_result r;
         ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r),
@@ -325,7 +325,7 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
 // A caller built against another version of the ABI is refused, its
 // version named, before anything of the buffer is read.
 TEST(Abi, AnotherVersionIsRefused) {
-    host::TokenBuffer b = host::lex("struct S { a: u8 }");
+    viewer::LexedTokens b = viewer::lex("struct S { a: u8 }");
     telvane_token_buffer in = b.view();
     struct Case {
         uint32_t version;
@@ -351,7 +351,7 @@ TEST(Abi, AnotherVersionIsRefused) {
 
 // The fields a token kind does not use must be empty: `reserved` is kept
 // for a later version of the ABI, and only identifiers and literals carry
-// text. A host that sets them is broken, and is told where.
+// text. A caller that sets them is broken, and is told where.
 TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
     // 0 `struct`, 1 `S`, 2 `{`, 3 `a`, 4 `:`, 5 `u8`, 6 `}`
     const std::string source = "struct S { a: u8 }";
@@ -379,13 +379,13 @@ TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
              t.text_len = 6;
          },
          "token buffer: text on a token that carries none at token 6"},
-        // An identifier's value is the host's own.
+        // An identifier's value is the caller's own.
         {"a value on an identifier", 5, [](telvane_token &t) { t.value = 77; },
          ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        host::TokenBuffer b = host::lex(source);
+        viewer::LexedTokens b = viewer::lex(source);
         ASSERT_EQ(b.tokens.size(), 7u);
         c.change(b.tokens[c.token]);
         telvane_token_buffer in = b.view();

@@ -1,4 +1,4 @@
-// telvane-expand run as a process, as a user runs it: what it prints, its
+// telvane-viewer run as a process, as a user runs it: what it prints, its
 // usage errors, and each class of bad input with its own message, on
 // standard error alone, and its exit status (2 for bad usage and for text
 // that is not UTF-8 or does not lex, 1 for a declaration the derive
@@ -31,13 +31,13 @@ std::string shell_quote(const std::string &s) {
     return q + "'";
 }
 
-// telvane-expand as a user runs it. Every run reads the test's one input
+// telvane-viewer as a user runs it. Every run reads the test's one input
 // file on standard input, so cases without FILE read it from there.
 class Viewer : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = (std::filesystem::path(::testing::TempDir()) /
-                ("telvane_expand_" +
+                ("telvane_viewer_" +
                  std::string(::testing::UnitTest::GetInstance()
                                  ->current_test_info()
                                  ->name()) +
@@ -124,7 +124,7 @@ TEST_F(Viewer, PrintsWhatTheCoreGives) {
 }
 
 TEST_F(Viewer, RejectsBadUsageAndInputWithStatus2) {
-    const std::string try_help = "Try 'telvane-expand --help'.\n";
+    const std::string try_help = "Try 'telvane-viewer --help'.\n";
     struct {
         std::vector<std::string> args;
         const char *input;
@@ -132,36 +132,36 @@ TEST_F(Viewer, RejectsBadUsageAndInputWithStatus2) {
     } cases[] = {
         {{"{FILE}"},
          "struct S;",
-         "telvane-expand: missing --derive EncodeLabelSet|EncodeLabelValue\n" +
+         "telvane-viewer: missing --derive EncodeLabelSet|EncodeLabelValue\n" +
              try_help},
         {{"--derive", "Nope", "{FILE}"},
          "struct S;",
-         "telvane-expand: unknown derive 'Nope' (expected EncodeLabelSet or "
+         "telvane-viewer: unknown derive 'Nope' (expected EncodeLabelSet or "
          "EncodeLabelValue)\n" +
              try_help},
         {{"--derive=EncodeLabelSet", "{FILE}", "{FILE}"},
          "struct S;",
-         "telvane-expand: more than one FILE\n" + try_help},
+         "telvane-viewer: more than one FILE\n" + try_help},
         {{"--derive", "EncodeLabelSet", "--frobnicate"},
          "struct S;",
-         "telvane-expand: unknown option '--frobnicate'\n" + try_help},
+         "telvane-viewer: unknown option '--frobnicate'\n" + try_help},
         {{"--derive"},
          "struct S;",
-         "telvane-expand: --derive needs a value\n" + try_help},
+         "telvane-viewer: --derive needs a value\n" + try_help},
         {{"--derive", "EncodeLabelSet", "{MISSING}"},
          "struct S;",
-         "telvane-expand: {MISSING}: " + std::string(std::strerror(ENOENT)) +
+         "telvane-viewer: {MISSING}: " + std::string(std::strerror(ENOENT)) +
              "\n"},
         {{"--derive", "EncodeLabelValue", "{FILE}"},
          "enum E {\n  A, /* B\n}",
-         "telvane-expand: {FILE}:2:6: unterminated block comment\n"},
+         "telvane-viewer: {FILE}:2:6: unterminated block comment\n"},
         {{"--derive", "EncodeLabelValue"},
          "enum E { A = 'ab' }",
-         "telvane-expand: <stdin>:1:14: character literal may only contain "
+         "telvane-viewer: <stdin>:1:14: character literal may only contain "
          "one codepoint\n"},
         {{"--derive", "EncodeLabelSet", "{FILE}"},
          "struct S\xFF;",
-         "telvane-expand: {FILE}: not valid UTF-8 at byte offset 8\n"},
+         "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 8\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.err);
@@ -178,7 +178,7 @@ TEST_F(Viewer, HelpGoesToStandardOutput) {
     for (const char *flag : {"-h", "--help"}) {
         Run r = run({flag});
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.out.rfind("usage: telvane-expand [--refs] --derive ", 0),
+        EXPECT_EQ(r.out.rfind("usage: telvane-viewer [--refs] --derive ", 0),
                   0u)
             << r.out;
         EXPECT_EQ(r.err, "");
@@ -198,52 +198,52 @@ const std::string kParse = test::kParseFailure;
 const BadInput kBadInputs[] = {
     // Delimiters that do not pair up.
     {"unclosed group", "EncodeLabelSet", "struct S { a: u8", 2,
-     "telvane-expand: {FILE}:1:10: unclosed delimiter `{`"},
+     "telvane-viewer: {FILE}:1:10: unclosed delimiter `{`"},
     {"close of an outer group", "EncodeLabelSet",
      "struct S {\n    a: Vec<(u8, [u8; 2>,\n}", 2,
-     "telvane-expand: {FILE}:3:1: mismatched closing delimiter `}` for `[` "
+     "telvane-viewer: {FILE}:3:1: mismatched closing delimiter `}` for `[` "
      "opened at 2:17"},
     {"stray close", "EncodeLabelSet", "struct S { a: u8 }}", 2,
-     "telvane-expand: {FILE}:1:19: unexpected closing delimiter `}`"},
+     "telvane-viewer: {FILE}:1:19: unexpected closing delimiter `}`"},
     {"mismatched close", "EncodeLabelValue", "enum E { A(u8] }", 2,
-     "telvane-expand: {FILE}:1:14: mismatched closing delimiter `]` for `(` "
+     "telvane-viewer: {FILE}:1:14: mismatched closing delimiter `]` for `(` "
      "opened at 1:11"},
     // Literals and comments that never end.
     {"string", "EncodeLabelSet", "struct S { #[doc = \"abc] a: u8 }", 2,
-     "telvane-expand: {FILE}:1:20: unterminated double quote string"},
+     "telvane-viewer: {FILE}:1:20: unterminated double quote string"},
     {"raw string", "EncodeLabelSet", "struct S { a: R<r#\"abc\"> }", 2,
-     "telvane-expand: {FILE}:1:17: unterminated raw string"},
+     "telvane-viewer: {FILE}:1:17: unterminated raw string"},
     {"byte string", "EncodeLabelSet", "struct S { a: [u8; b\"ab] }", 2,
-     "telvane-expand: {FILE}:1:20: unterminated double quote byte string"},
+     "telvane-viewer: {FILE}:1:20: unterminated double quote byte string"},
     {"byte", "EncodeLabelValue", "enum E { A = b'x }", 2,
-     "telvane-expand: {FILE}:1:14: unterminated byte constant"},
+     "telvane-viewer: {FILE}:1:14: unterminated byte constant"},
     {"character", "EncodeLabelValue", "enum E { A = ' }", 2,
-     "telvane-expand: {FILE}:1:14: unterminated character literal"},
+     "telvane-viewer: {FILE}:1:14: unterminated character literal"},
     {"nested block comment", "EncodeLabelSet",
      "struct S { /* a /* b */ a: u8 }", 2,
-     "telvane-expand: {FILE}:1:12: unterminated block comment"},
+     "telvane-viewer: {FILE}:1:12: unterminated block comment"},
     {"block doc comment", "EncodeLabelSet", "/** Doc.\nstruct S { a: u8 }", 2,
-     "telvane-expand: {FILE}:1:1: unterminated block doc-comment"},
+     "telvane-viewer: {FILE}:1:1: unterminated block doc-comment"},
     // Bytes that are not UTF-8, wherever they are.
     {"invalid byte", "EncodeLabelSet", "struct S { a: u8 }\n\xff", 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 19"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 19"},
     {"stray continuation byte", "EncodeLabelSet", "struct S { a\x80: u8 }", 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 12"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 12"},
     {"truncated sequence at the end", "EncodeLabelSet",
      "struct S { a: u8 } \xe2\x82", 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 19"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 19"},
     {"overlong form", "EncodeLabelSet", "struct S { a: \xc0\xaf }", 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 14"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 14"},
     {"surrogate in a comment", "EncodeLabelSet", "// \xed\xa0\x80\nstruct S;",
-     2, "telvane-expand: {FILE}: not valid UTF-8 at byte offset 3"},
+     2, "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 3"},
     {"above U+10FFFF in a string", "EncodeLabelSet",
      "struct S { #[doc = \"\xf4\x90\x80\x80\"] a: u8 }", 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 20"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 20"},
     {"UTF-16", "EncodeLabelSet", std::string("\xff\xfes\0t\0", 6), 2,
-     "telvane-expand: {FILE}: not valid UTF-8 at byte offset 0"},
+     "telvane-viewer: {FILE}: not valid UTF-8 at byte offset 0"},
     // Characters no token starts with.
     {"NUL", "EncodeLabelSet", std::string("struct S { a: u8 \0 }", 20), 2,
-     "telvane-expand: {FILE}:1:18: unknown character `\\u{0}`"},
+     "telvane-viewer: {FILE}:1:18: unknown character `\\u{0}`"},
     // Text that lexes but is not a declaration the derive takes.
     {"empty file", "EncodeLabelSet", "", 1,
      kParse +

@@ -1,8 +1,8 @@
 struct S { a: u8 }
 
 // ARGS: --help
-// CHECK: usage: telvane-expand [--refs] --derive EncodeLabelSet|EncodeLabelValue [FILE]
-// CHECK:        telvane-expand [--refs] --derive-number N [FILE]
+// CHECK: usage: telvane-viewer [--refs] --derive EncodeLabelSet|EncodeLabelValue [FILE]
+// CHECK:        telvane-viewer [--refs] --derive-number N [FILE]
 // CHECK:
 // CHECK: Prints the derive's expansion of the declaration in FILE (standard input
 // CHECK: when FILE is missing or -) as Rust source. --derive-number asks the core
@@ -16,16 +16,16 @@ struct S { a: u8 }
 // CHECK: that is not UTF-8 or does not lex as Rust tokens.
 // CHECK-EXIT: 0
 // ARGS: --derive-number x
-// CHECK-ERR: telvane-expand: --derive-number takes an int, not 'x'
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive-number takes an int, not 'x'
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --derive-number
-// CHECK-ERR: telvane-expand: --derive-number needs a value
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive-number needs a value
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --derive-number 0 --derive EncodeLabelSet
-// CHECK-ERR: telvane-expand: --derive and --derive-number together
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive and --derive-number together
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --refs --derive-number 0
 // CHECK: impl telvane_client :: encoding :: EncodeLabelSet for S {

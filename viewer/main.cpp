@@ -1,4 +1,4 @@
-// telvane-expand: prints what a derive expands a declaration to, without
+// telvane-viewer: prints what a derive expands a declaration to, without
 // the compiler, through the same C ABI the plug-in uses.
 #include "lexer.h"
 #include "printer.h"
@@ -18,9 +18,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: telvane-expand [--refs] --derive EncodeLabelSet|EncodeLabelValue "
+    "usage: telvane-viewer [--refs] --derive EncodeLabelSet|EncodeLabelValue "
     "[FILE]\n"
-    "       telvane-expand [--refs] --derive-number N [FILE]\n"
+    "       telvane-viewer [--refs] --derive-number N [FILE]\n"
     "\n"
     "Prints the derive's expansion of the declaration in FILE (standard input\n"
     "when FILE is missing or -) as Rust source. --derive-number asks the core\n"
@@ -38,13 +38,13 @@ bool write_all(std::FILE *f, std::string_view s) {
 }
 
 int fail(const std::string &message) {
-    write_all(stderr, "telvane-expand: " + message + "\n");
+    write_all(stderr, "telvane-viewer: " + message + "\n");
     return 2;
 }
 
 int usage_error(const std::string &message) {
     fail(message);
-    write_all(stderr, "Try 'telvane-expand --help'.\n");
+    write_all(stderr, "Try 'telvane-viewer --help'.\n");
     return 2;
 }
 
@@ -91,7 +91,7 @@ std::string line_column(std::string_view source, size_t at) {
 // own tokens, and where those stand: the printed text alone shows names.
 // The printer has checked every reference.
 void append_references(std::string &text, const telvane_token_buffer &output,
-                       const telvane::host::TokenBuffer &input,
+                       const telvane::viewer::LexedTokens &input,
                        std::string_view source) {
     text += "\nreferences to the declaration, in order:\n";
     for (size_t i = 0; i < output.token_count; ++i) {
@@ -171,15 +171,15 @@ int run(int argc, char **argv) {
         if (!ok)
             return fail(name + ": " + std::strerror(error));
     }
-    size_t bad = telvane::host::invalid_utf8_offset(source);
+    size_t bad = telvane::viewer::invalid_utf8_offset(source);
     if (bad != std::string::npos)
         return fail(name + ": not valid UTF-8 at byte offset " +
                     std::to_string(bad));
 
-    telvane::host::TokenBuffer tokens;
+    telvane::viewer::LexedTokens tokens;
     try {
-        tokens = telvane::host::lex(source);
-    } catch (const telvane::host::LexError &e) {
+        tokens = telvane::viewer::lex(source);
+    } catch (const telvane::viewer::LexError &e) {
         return fail(name + ":" + std::to_string(e.line) + ":" +
                     std::to_string(e.column) + ": " + e.message);
     }
@@ -194,10 +194,10 @@ int run(int argc, char **argv) {
         return 1;
     }
     if (status != TELVANE_OK) {
-        write_all(stderr, "telvane-expand: " + std::string(message) + "\n");
+        write_all(stderr, "telvane-viewer: " + std::string(message) + "\n");
         return 1;
     }
-    std::string text = telvane::host::print(result.r.output, &input);
+    std::string text = telvane::viewer::print(result.r.output, &input);
     text += '\n';
     if (refs)
         append_references(text, result.r.output, tokens, source);
