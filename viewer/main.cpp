@@ -15,6 +15,12 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -30,11 +36,31 @@ constexpr std::string_view kUsage =
     "from the declaration, in order, with the line and column it stands at.\n"
     "\n"
     "Exit status: 0 expanded; 1 the derive failed, its message on standard\n"
-    "error as the compiler would show it; 2 bad usage, unreadable input, input\n"
-    "that is not UTF-8 or does not lex as Rust tokens.\n";
+    "error as the compiler would show it (also when the core runs out of\n"
+    "memory); 2 bad usage, unreadable input, input that is not UTF-8 or does\n"
+    "not lex as Rust tokens, or the viewer itself out of memory.\n";
 
 bool write_all(std::FILE *f, std::string_view s) {
     return std::fwrite(s.data(), 1, s.size(), f) == s.size();
+}
+
+// Straight to the descriptor of standard error, for what is written when
+// memory may be short: a stream or a message built in a string could need
+// memory. Standard error is unbuffered, so this keeps the order of what the
+// stream wrote before.
+void write_error_raw(std::string_view s) {
+    while (!s.empty()) {
+#ifdef _WIN32
+        int n = _write(2, s.data(), static_cast<unsigned>(s.size()));
+#else
+        ssize_t n = write(2, s.data(), s.size());
+#endif
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        s.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 int fail(const std::string &message) {
@@ -188,13 +214,18 @@ int run(int argc, char **argv) {
     ResultGuard result;
     int status = telvane_expand(TELVANE_ABI_VERSION, derive, &input, &result.r);
     std::string_view message(result.r.message, result.r.message_len);
+    // Written without allocating: the message may be the core's out of
+    // memory.
     if (status == TELVANE_FAILED) {
         // Exactly what the compiler would show after "message: ".
-        write_all(stderr, std::string(message) + "\n");
+        write_error_raw(message);
+        write_error_raw("\n");
         return 1;
     }
     if (status != TELVANE_OK) {
-        write_all(stderr, "telvane-viewer: " + std::string(message) + "\n");
+        write_error_raw("telvane-viewer: ");
+        write_error_raw(message);
+        write_error_raw("\n");
         return 1;
     }
     std::string text = telvane::viewer::print(result.r.output, &input);
@@ -212,8 +243,14 @@ int main(int argc, char **argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
-        return fail("out of memory");
+        // Not the derive's failure but the viewer's own, as an unreadable
+        // file is; memory may stay short, so nothing here allocates.
+        write_error_raw("telvane-viewer: out of memory\n");
+        return 2;
     } catch (const std::exception &e) {
-        return fail(std::string("internal error: ") + e.what());
+        write_error_raw("telvane-viewer: internal error: ");
+        write_error_raw(e.what());
+        write_error_raw("\n");
+        return 2;
     }
 }

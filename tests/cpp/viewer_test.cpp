@@ -2,7 +2,7 @@
 // usage errors, and each class of bad input with its own message, on
 // standard error alone, and its exit status (2 for bad usage and for text
 // that is not UTF-8 or does not lex, 1 for a declaration the derive
-// refuses).
+// refuses), and memory running short at each of its allocations.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,12 +66,25 @@ protected:
     }
 
     struct Run {
-        int code;
+        int code; // -1 when a signal ended it
         std::string out, err;
+        int signal;
     };
 
     Run run(const std::vector<std::string> &args) const {
-        std::string command = shell_quote(TELVANE_EXPAND_PATH);
+        return run_program(TELVANE_EXPAND_PATH, args);
+    }
+
+    // `env` is a list of NAME=VALUE words that the run is given.
+    Run run_program(const std::string &program,
+                    const std::vector<std::string> &args,
+                    const std::vector<std::string> &env = {}) const {
+        // exec: a signal ending the viewer then shows as one, not as the
+        // shell's status.
+        std::string command = env.empty() ? "exec " : "exec env ";
+        for (const std::string &e : env)
+            command += shell_quote(e) + " ";
+        command += shell_quote(program);
         for (const std::string &a : args)
             command += " " + shell_quote(fill(a));
         command += " <" + shell_quote(file_) + " >" +
@@ -78,7 +92,8 @@ protected:
                    shell_quote(dir_ + "/err");
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                read_file(dir_ + "/out"), read_file(dir_ + "/err")};
+                read_file(dir_ + "/out"), read_file(dir_ + "/err"),
+                WIFSIGNALED(status) ? WTERMSIG(status) : 0};
     }
 
     std::string dir_, file_;
@@ -271,6 +286,106 @@ TEST_F(Viewer, EachBadInputClassHasItsMessageAndStatus) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, fill(c.err) + "\n");
     }
+}
+
+// Memory short from the Nth allocation on and for the rest of the run, for
+// every N a run makes: each run ends with a message and its status, never
+// an abort. The core running out is a derive failure (status 1, its
+// message); the viewer running out is its own failure (status 2).
+TEST_F(Viewer, RunningOutOfMemoryFromAnyAllocationOnEndsCleanly) {
+#ifndef TELVANE_VIEWER_FAIL_ALLOC_PATH
+    GTEST_SKIP() << "no build of the viewer with failing allocation here: it "
+                    "wraps the allocator, which ThreadSanitizer intercepts";
+#else
+    const std::string program = TELVANE_VIEWER_FAIL_ALLOC_PATH;
+    const std::string core_out_of_memory = "telvane-derive: out of memory\n";
+    const std::string viewer_out_of_memory = "telvane-viewer: out of memory\n";
+    struct {
+        const char *what;
+        std::vector<std::string> args;
+        const char *source;
+        int code; // with memory enough
+        bool reaches_core;
+    } cases[] = {
+        {"expansion with references, from a file",
+         {"--refs", "--derive", "EncodeLabelSet", "{FILE}"},
+         "struct S { a: u8, r#type: String, #[telvane(flatten)] b: B }",
+         0,
+         true},
+        {"expansion from standard input",
+         {"--derive", "EncodeLabelValue"},
+         "enum E { A, B = 2, r#type }",
+         0,
+         true},
+        {"derive failure",
+         {"--derive", "EncodeLabelSet", "{FILE}"},
+         "struct S { #[telvane(skip)] a: u8 }",
+         1,
+         true},
+        {"lex error",
+         {"--derive", "EncodeLabelSet", "{FILE}"},
+         "struct S { a: u8",
+         2,
+         false},
+        {"usage error", {"--derive", "Nope"}, "struct S;", 2, false},
+    };
+    const std::string report = dir_ + "/allocations";
+    // How many allocations the last run made and how many of them failed.
+    auto allocations = [&report](unsigned long &made, unsigned long &failed) {
+        made = failed = 0;
+        return std::sscanf(read_file(report).c_str(), "%lu %lu", &made,
+                           &failed) == 2;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_input(c.source);
+        Run want = run(c.args);
+        ASSERT_EQ(want.code, c.code) << want.err;
+        Run counted = run_program(program, c.args,
+                                  {"TELVANE_FAIL_ALLOC_REPORT=" + report});
+        EXPECT_EQ(counted.code, want.code);
+        EXPECT_EQ(counted.out, want.out);
+        EXPECT_EQ(counted.err, want.err);
+        unsigned long total = 0, failed = 0;
+        ASSERT_TRUE(allocations(total, failed)) << read_file(report);
+        ASSERT_EQ(failed, 0u);
+        // A small run: the bound keeps the test's runs few.
+        ASSERT_GT(total, 0u);
+        ASSERT_LE(total, 1000u);
+
+        bool core_ran_out = false, viewer_ran_out = false;
+        std::vector<std::string> wrong;
+        for (unsigned long n = 1; n <= total; ++n) {
+            Run r = run_program(program, c.args,
+                                {"TELVANE_FAIL_ALLOC_FROM=" + std::to_string(n),
+                                 "TELVANE_FAIL_ALLOC_REPORT=" + report});
+            unsigned long made = 0;
+            // The first n - 1 succeed as in the counted run, so the nth is
+            // made and fails.
+            bool reached = allocations(made, failed) && failed > 0;
+            bool clean = reached && r.out.empty();
+            if (clean && r.code == 1 && r.err == core_out_of_memory)
+                core_ran_out = true;
+            else if (clean && r.code == 2 && r.err == viewer_out_of_memory)
+                viewer_ran_out = true;
+            // The failure it has with memory enough, found before memory
+            // ran short.
+            else if (!(reached && want.code != 0 && r.code == want.code &&
+                       r.out == want.out && r.err == want.err))
+                wrong.push_back(
+                    "from allocation " + std::to_string(n) + ": " +
+                    (r.signal != 0 ? "signal " + std::to_string(r.signal)
+                                   : "exit " + std::to_string(r.code)) +
+                    (reached ? "" : ", no report of a failed allocation") +
+                    ", stderr: " + r.err.substr(0, 200));
+        }
+        if (!wrong.empty())
+            ADD_FAILURE() << wrong.size() << " of " << total
+                          << " runs ended wrong, the first " << wrong.front();
+        EXPECT_TRUE(viewer_ran_out);
+        EXPECT_EQ(core_ran_out, c.reaches_core);
+    }
+#endif
 }
 
 } // namespace

@@ -12,8 +12,9 @@ struct S { a: u8 }
 // CHECK: from the declaration, in order, with the line and column it stands at.
 // CHECK:
 // CHECK: Exit status: 0 expanded; 1 the derive failed, its message on standard
-// CHECK: error as the compiler would show it; 2 bad usage, unreadable input, input
-// CHECK: that is not UTF-8 or does not lex as Rust tokens.
+// CHECK: error as the compiler would show it (also when the core runs out of
+// CHECK: memory); 2 bad usage, unreadable input, input that is not UTF-8 or does
+// CHECK: not lex as Rust tokens, or the viewer itself out of memory.
 // CHECK-EXIT: 0
 // ARGS: --derive-number x
 // CHECK-ERR: telvane-viewer: --derive-number takes an int, not 'x'
