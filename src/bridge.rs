@@ -158,42 +158,61 @@ impl Expansion {
     /// count (`message`, `output.tokens`, `output.text`): the core keeps
     /// those readable until the result is freed, which is no sooner than
     /// `self` is dropped.
-    unsafe fn array<T>(&self, ptr: *const T, len: usize) -> &[T] {
+    ///
+    /// A null or misaligned pointer with a nonzero count is the core's fault,
+    /// refused here: `slice::from_raw_parts` must never see one.
+    unsafe fn array<T>(&self, ptr: *const T, len: usize, what: &str) -> Result<&[T], String> {
         if len == 0 {
-            return &[];
+            return Ok(&[]);
         }
-        std::slice::from_raw_parts(ptr, len)
+        if ptr.is_null() || ptr as usize % std::mem::align_of::<T>() != 0 {
+            return Err(format!(
+                "telvane-derive: internal error: {} null or misaligned with a count of {}",
+                what, len
+            ));
+        }
+        Ok(std::slice::from_raw_parts(ptr, len))
     }
 
-    fn message(&self) -> String {
+    fn message(&self) -> Result<String, String> {
         // SAFETY: the result's message and its length.
-        let bytes = unsafe { self.array(self.0.message, self.0.message_len) };
-        String::from_utf8_lossy(bytes).into_owned()
+        let bytes = unsafe { self.array(self.0.message, self.0.message_len, "message")? };
+        Ok(String::from_utf8_lossy(bytes).into_owned())
     }
 
-    fn tokens(&self) -> &[telvane_token] {
+    fn tokens(&self) -> Result<&[telvane_token], String> {
         // SAFETY: the result's output tokens and their count.
-        unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
+        unsafe { self.array(self.0.output.tokens, self.0.output.token_count, "output tokens") }
     }
 
     /// The whole text arena, as bytes: `check` sees it is UTF-8.
-    fn text(&self) -> &[u8] {
+    fn text(&self) -> Result<&[u8], String> {
         // SAFETY: the result's output text and its length.
-        unsafe { self.array(self.0.output.text, self.0.output.text_len) }
+        unsafe { self.array(self.0.output.text, self.0.output.text_len, "output text") }
+    }
+
+    /// The output, checked, or the message to stop the build with.
+    fn output(&self, buffer: &InputTokens) -> Result<(&[telvane_token], &str), String> {
+        if self.0.status != TELVANE_OK {
+            return Err(self.failure());
+        }
+        let tokens = self.tokens()?;
+        let text = check(tokens, self.text()?, buffer)?;
+        Ok((tokens, text))
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
     /// failure as the core words it; a buffer the core calls broken (its
     /// message says how) is a fault of this bridge, not of the declaration.
     fn failure(&self) -> String {
+        let message = match self.message() {
+            Ok(message) => message,
+            Err(broken) => return broken,
+        };
         match self.0.status {
-            TELVANE_FAILED => self.message(),
-            TELVANE_MALFORMED => {
-                format!("telvane-derive: internal error: {}", self.message())
-            }
-            status => {
-                format!("telvane-derive: internal error: status {}: {}", status, self.message())
-            }
+            TELVANE_FAILED => message,
+            TELVANE_MALFORMED => format!("telvane-derive: internal error: {}", message),
+            status => format!("telvane-derive: internal error: status {}: {}", status, message),
         }
     }
 }
@@ -348,13 +367,9 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let buffer = InputTokens::new(input);
     let expansion = Expansion::run(derive, &buffer);
-    let message = if expansion.0.status != TELVANE_OK {
-        expansion.failure()
-    } else {
-        match check(expansion.tokens(), expansion.text(), &buffer) {
-            Ok(text) => return build(expansion.tokens(), text, &buffer),
-            Err(message) => message,
-        }
+    let message = match expansion.output(&buffer) {
+        Ok((tokens, text)) => return build(tokens, text, &buffer),
+        Err(message) => message,
     };
     drop(expansion);
     panic!("{}", message);
@@ -436,6 +451,67 @@ mod tests {
         );
     }
 
+    /// A pointer the core hands out may be null, or anything at all, only
+    /// with a count of zero; the message is read on failure, the output on
+    /// success.
+    #[test]
+    fn arrays_at_null_or_misaligned_addresses_are_refused() {
+        let ident = token(TELVANE_IDENT, 0, 0, 1);
+        let at = &ident as *const telvane_token;
+        let misaligned = (at as usize + 1) as *const telvane_token;
+        let null = std::ptr::null();
+        // The status, the output tokens, the counts of the output tokens, of
+        // the output text and of the message (both at null), what the user
+        // sees.
+        let cases: &[(c_int, *const telvane_token, [usize; 3], Option<&str>)] = &[
+            (TELVANE_OK, null, [0, 0, 0], None),
+            (TELVANE_OK, misaligned, [0, 0, 7], None),
+            (
+                TELVANE_OK,
+                null,
+                [3, 0, 0],
+                Some("output tokens null or misaligned with a count of 3"),
+            ),
+            (
+                TELVANE_OK,
+                misaligned,
+                [1, 0, 0],
+                Some("output tokens null or misaligned with a count of 1"),
+            ),
+            (TELVANE_OK, at, [1, 1, 0], Some("output text null or misaligned with a count of 1")),
+            (TELVANE_FAILED, null, [0, 0, 5], Some("message null or misaligned with a count of 5")),
+            (
+                TELVANE_MALFORMED,
+                null,
+                [0, 0, 5],
+                Some("message null or misaligned with a count of 5"),
+            ),
+        ];
+        let input = buffer(Vec::new(), "");
+        for &(status, tokens, [token_count, text_len, message_len], want) in cases {
+            // Nothing to free: `owner` is null.
+            let made = Expansion(telvane_result {
+                status,
+                output: telvane_token_buffer {
+                    tokens,
+                    token_count,
+                    text: std::ptr::null(),
+                    text_len,
+                },
+                message: std::ptr::null(),
+                message_len,
+                owner: std::ptr::null_mut(),
+            });
+            let got = made.output(&input).map(|(tokens, text)| (tokens.len(), text));
+            match want {
+                None => assert_eq!(got, Ok((0, ""))),
+                Some(what) => {
+                    assert_eq!(got, Err(format!("telvane-derive: internal error: {}", what)))
+                }
+            }
+        }
+    }
+
     fn group(kind: u8, delimiter: u8) -> telvane_token {
         telvane_token { delimiter, ..token(kind, 0, 0, 0) }
     }
@@ -458,8 +534,7 @@ mod tests {
             "structSau8",
         );
         let real = Expansion::run(Derive::LabelSet, &named);
-        assert_eq!(real.0.status, TELVANE_OK, "{}", real.message());
-        assert!(check(real.tokens(), real.text(), &named).is_ok());
+        assert!(real.output(&named).is_ok(), "{}", real.failure());
 
         let ident = token(TELVANE_IDENT, 0, 0, 1);
         let cases: &[(&[telvane_token], &str, Option<&str>)] = &[

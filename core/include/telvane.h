@@ -57,7 +57,8 @@ typedef struct telvane_token {
     uint32_t text_len;
 } telvane_token;
 
-/* A token buffer: tokens in order, their texts in one arena. */
+/* A token buffer: tokens in order, their texts in one arena. A pointer may
+ * be NULL only when its count is zero, here and in the result's message. */
 typedef struct telvane_token_buffer {
     const telvane_token *tokens;
     size_t token_count;
