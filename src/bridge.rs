@@ -247,8 +247,9 @@ const PUNCTUATION: u128 = {
 };
 
 /// Checks the core's output before anything is built from it: every kind
-/// known, every text inside the arena, every identifier reference to an
-/// identifier of the input, every group closed by its own delimiter.
+/// known, every field the ABI defines for it in range and the others zero,
+/// every text inside the arena, every identifier reference to an identifier
+/// of the input, every group closed by its own delimiter.
 /// Returns the arena, checked as UTF-8 once rather than per token. The loop
 /// is written for opt-level 0, where each call of generic code is a call:
 /// plain indices and comparisons, no iterator adapters.
@@ -265,6 +266,10 @@ fn check<'a>(
     let mut i = 0;
     while i < tokens.len() {
         let t = &tokens[i];
+        // Free for a later version of the ABI to give a meaning.
+        if t.reserved != 0 {
+            return Err(broken(i, "reserved field not zero"));
+        }
         match t.kind {
             TELVANE_IDENT | TELVANE_STRING => {
                 let start = t.text_offset as usize;
@@ -275,6 +280,8 @@ fn check<'a>(
                 {
                     return Err(broken(i, "text range not in the arena's text"));
                 }
+                i += 1;
+                continue;
             }
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
@@ -298,6 +305,9 @@ fn check<'a>(
                 if t.value >= 128 || (PUNCTUATION >> t.value) & 1 == 0 {
                     return Err(broken(i, "bad punctuation"));
                 }
+                if t.spacing > TELVANE_JOINT {
+                    return Err(broken(i, "bad spacing"));
+                }
             }
             TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
             TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
@@ -312,6 +322,10 @@ fn check<'a>(
                 None => return Err(broken(i, "close without open")),
             },
             kind => return Err(broken(i, &format!("unknown kind {}", kind))),
+        }
+        // Only identifiers and strings carry text.
+        if t.text_offset != 0 || t.text_len != 0 {
+            return Err(broken(i, "text on a token that carries none"));
         }
         i += 1;
     }
@@ -587,6 +601,51 @@ mod tests {
                 &[token(TELVANE_STRING, 0, 0, 1)],
                 "\u{e9}",
                 Some("0: text range not in the arena's text"),
+            ),
+            (
+                &[ident, telvane_token { reserved: 1, ..ident }],
+                "f",
+                Some("1: reserved field not zero"),
+            ),
+            (
+                &[telvane_token {
+                    spacing: TELVANE_JOINT,
+                    ..token(TELVANE_PUNCT, ':' as u32, 0, 0)
+                }],
+                "",
+                None,
+            ),
+            (
+                &[telvane_token { spacing: 2, ..token(TELVANE_PUNCT, ':' as u32, 0, 0) }],
+                "",
+                Some("0: bad spacing"),
+            ),
+            // A text range, even an empty one, on each kind without text.
+            (
+                &[token(TELVANE_PUNCT, ':' as u32, 0, 1)],
+                "f",
+                Some("0: text on a token that carries none"),
+            ),
+            (
+                &[token(TELVANE_IDENT_REF, 3, 1, 0)],
+                "f",
+                Some("0: text on a token that carries none"),
+            ),
+            (
+                &[
+                    group(TELVANE_OPEN, TELVANE_PAREN),
+                    telvane_token { text_len: 1, ..group(TELVANE_CLOSE, TELVANE_PAREN) },
+                ],
+                "f",
+                Some("1: text on a token that carries none"),
+            ),
+            (
+                &[
+                    telvane_token { text_offset: 1, ..group(TELVANE_OPEN, TELVANE_PAREN) },
+                    group(TELVANE_CLOSE, TELVANE_PAREN),
+                ],
+                "f",
+                Some("0: text on a token that carries none"),
             ),
             (&[token(TELVANE_PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
             (&[token(TELVANE_PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),

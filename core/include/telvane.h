@@ -46,9 +46,10 @@ enum { TELVANE_ALONE = 0, TELVANE_JOINT = 1 };
 
 typedef struct telvane_token {
     uint8_t kind;
-    uint8_t spacing;      /* PUNCT only */
+    uint8_t spacing;      /* PUNCT only: TELVANE_ALONE or TELVANE_JOINT */
     uint8_t delimiter;    /* OPEN and CLOSE only */
-    uint8_t reserved;     /* zero; the core refuses other values */
+    uint8_t reserved;     /* zero; the core refuses other values in input,
+                           * the plug-in in output */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
                            * input IDENT: free for the caller (the core ignores it);
                            * IDENT_REF: the input token index */
