@@ -246,10 +246,35 @@ const PUNCTUATION: u128 = {
     mask
 };
 
+/// What each byte may be in an identifier text the ABI lets the core write,
+/// ASCII and never raw: `IDENT_START` its first, `IDENT_CONTINUE` any
+/// other. `Ident::new` takes every such text (`_` and the keywords too) on
+/// every supported compiler; the core's own words are all of this kind, and
+/// a name from the declaration comes back as a reference instead. A table,
+/// as at opt-level 0 every other test of a byte costs more; a static, as a
+/// const would be copied at each look-up.
+static IDENT_BYTES: [u8; 256] = {
+    let mut table = [0u8; 256];
+    let mut c = 0;
+    while c < 128 {
+        let b = c as u8;
+        if b.is_ascii_alphabetic() || b == b'_' {
+            table[c] = IDENT_START | IDENT_CONTINUE;
+        } else if b.is_ascii_digit() {
+            table[c] = IDENT_CONTINUE;
+        }
+        c += 1;
+    }
+    table
+};
+const IDENT_START: u8 = 1;
+const IDENT_CONTINUE: u8 = 2;
+
 /// Checks the core's output before anything is built from it: every kind
 /// known, every field the ABI defines for it in range and the others zero,
-/// every text inside the arena, every identifier reference to an identifier
-/// of the input, every group closed by its own delimiter.
+/// every text inside the arena, every identifier text one that `Ident::new`
+/// takes, every identifier reference to an identifier of the input, every
+/// group closed by its own delimiter.
 /// Returns the arena, checked as UTF-8 once rather than per token. The loop
 /// is written for opt-level 0, where each call of generic code is a call:
 /// plain indices and comparisons, no iterator adapters.
@@ -263,6 +288,8 @@ fn check<'a>(
     // The groups open: their OPEN tokens, each with its index as `value`
     // (a vector of a type of its own would cost more to compile).
     let mut open: Vec<telvane_token> = Vec::new();
+    let bytes = text.as_bytes();
+    let arena_len = bytes.len() as u64;
     let mut i = 0;
     while i < tokens.len() {
         let t = &tokens[i];
@@ -271,10 +298,39 @@ fn check<'a>(
             return Err(broken(i, "reserved field not zero"));
         }
         match t.kind {
-            TELVANE_IDENT | TELVANE_STRING => {
+            TELVANE_IDENT => {
                 let start = t.text_offset as usize;
                 let end = start as u64 + t.text_len as u64;
-                if end > text.len() as u64
+                if end > arena_len {
+                    return Err(broken(i, "text range not in the arena's text"));
+                }
+                // All ASCII, so its ends are character boundaries as well.
+                let end = end as usize;
+                // The classes of all bytes but the first, and-ed without a
+                // branch a byte.
+                let mut rest = IDENT_CONTINUE;
+                let mut at = start + 1;
+                while at < end {
+                    rest &= IDENT_BYTES[bytes[at] as usize];
+                    at += 1;
+                }
+                if end == start
+                    || IDENT_BYTES[bytes[start] as usize] & IDENT_START == 0
+                    || rest == 0
+                {
+                    let word = String::from_utf8_lossy(&bytes[start..end]);
+                    return Err(broken(
+                        i,
+                        &format!("identifier text {:?} is not an ASCII identifier", word),
+                    ));
+                }
+                i += 1;
+                continue;
+            }
+            TELVANE_STRING => {
+                let start = t.text_offset as usize;
+                let end = start as u64 + t.text_len as u64;
+                if end > arena_len
                     || !text.is_char_boundary(start)
                     || !text.is_char_boundary(end as usize)
                 {
@@ -324,7 +380,7 @@ fn check<'a>(
             kind => return Err(broken(i, &format!("unknown kind {}", kind))),
         }
         // Only identifiers and strings carry text.
-        if t.text_offset != 0 || t.text_len != 0 {
+        if t.text_offset | t.text_len != 0 {
             return Err(broken(i, "text on a token that carries none"));
         }
         i += 1;
@@ -648,6 +704,61 @@ mod tests {
                 Some("0: text on a token that carries none"),
             ),
             (&[token(TELVANE_PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
+            // Each would make `Ident::new` panic, or pass on one supported
+            // compiler only (`$crate`); a raw name comes back as a reference.
+            (
+                &[token(TELVANE_IDENT, 0, 0, 0)],
+                "f",
+                Some("0: identifier text \"\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 2)],
+                "1a",
+                Some("0: identifier text \"1a\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 3)],
+                "a b",
+                Some("0: identifier text \"a b\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 6)],
+                "$crate",
+                Some("0: identifier text \"$crate\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 6)],
+                "r#type",
+                Some("0: identifier text \"r#type\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 5)],
+                "\u{e9}t\u{e9}",
+                Some("0: identifier text \"\u{e9}t\u{e9}\" is not an ASCII identifier"),
+            ),
+            // Half of a character, shown as the replacement character.
+            (
+                &[token(TELVANE_IDENT, 0, 0, 1)],
+                "\u{e9}",
+                Some("0: identifier text \"\u{fffd}\" is not an ASCII identifier"),
+            ),
+            (
+                &[ident, token(TELVANE_IDENT, 0, 1, 2)],
+                "fa\n",
+                Some("1: identifier text \"a\\n\" is not an ASCII identifier"),
+            ),
+            // `_`, keywords, digits after the first character: all taken.
+            (
+                &[
+                    token(TELVANE_IDENT, 0, 0, 1),
+                    token(TELVANE_IDENT, 0, 1, 4),
+                    token(TELVANE_IDENT, 0, 5, 5),
+                    token(TELVANE_IDENT, 0, 10, 5),
+                    token(TELVANE_IDENT, 0, 15, 13),
+                ],
+                "_SelfcrateZ_0z9label_encoder",
+                None,
+            ),
             (&[token(TELVANE_PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
             (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),
         ];

@@ -23,7 +23,12 @@ enum { TELVANE_ABI_VERSION = 1 };
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
 enum {
-    TELVANE_IDENT = 0,     /* text: the identifier as rendered, "r#" included */
+    TELVANE_IDENT = 0,     /* text: in input, the identifier as rendered, "r#"
+                            * included; in output, one of the core's fixed
+                            * words, never raw: an ASCII letter or "_", then
+                            * ASCII letters, digits and "_" (the plug-in
+                            * refuses any other; names from the input come
+                            * back as IDENT_REF) */
     TELVANE_PUNCT = 1,     /* value: the character; spacing set */
     TELVANE_LITERAL = 2,   /* text: the literal as rendered (quotes, suffix) */
     TELVANE_OPEN = 3,      /* delimiter set; starts a group */
