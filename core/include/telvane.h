@@ -23,7 +23,12 @@ enum { TELVANE_ABI_VERSION = 1 };
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
 enum {
-    TELVANE_IDENT = 0,     /* text: the identifier as rendered, "r#" included */
+    TELVANE_IDENT = 0,     /* text: in input, the identifier as rendered, "r#"
+                            * included; in output, one of the core's fixed
+                            * words, never raw: an ASCII letter or "_", then
+                            * ASCII letters, digits and "_" (the plug-in
+                            * refuses any other; names from the input come
+                            * back as IDENT_REF) */
     TELVANE_PUNCT = 1,     /* value: the character; spacing set */
     TELVANE_LITERAL = 2,   /* text: the literal as rendered (quotes, suffix) */
     TELVANE_OPEN = 3,      /* delimiter set; starts a group */
@@ -46,9 +51,10 @@ enum { TELVANE_ALONE = 0, TELVANE_JOINT = 1 };
 
 typedef struct telvane_token {
     uint8_t kind;
-    uint8_t spacing;      /* PUNCT only */
+    uint8_t spacing;      /* PUNCT only: TELVANE_ALONE or TELVANE_JOINT */
     uint8_t delimiter;    /* OPEN and CLOSE only */
-    uint8_t reserved;     /* zero; the core refuses other values */
+    uint8_t reserved;     /* zero; the core refuses other values in input,
+                           * the plug-in in output */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
                            * input IDENT: free for the caller (the core ignores it);
                            * IDENT_REF: the input token index */
@@ -57,7 +63,8 @@ typedef struct telvane_token {
     uint32_t text_len;
 } telvane_token;
 
-/* A token buffer: tokens in order, their texts in one arena. */
+/* A token buffer: tokens in order, their texts in one arena. A pointer may
+ * be NULL only when its count is zero, here and in the result's message. */
 typedef struct telvane_token_buffer {
     const telvane_token *tokens;
     size_t token_count;
