@@ -129,7 +129,6 @@ public:
         size_ = n;
         return true;
     }
-    void clear() { size_ = 0; }
 
     // Hands the storage to the caller, who releases it with free(); the
     // array is empty afterwards.

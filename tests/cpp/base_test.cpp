@@ -125,9 +125,6 @@ TEST(Array, ResizeAppendAndClear) {
     ASSERT_TRUE(a.append(items, 3));
     EXPECT_EQ((std::vector<int>(a.begin(), a.end())),
               (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    a.clear();
-    EXPECT_TRUE(a.empty());
-    EXPECT_EQ(a.capacity(), 8u); // cleared, the storage stays for reuse
 }
 
 TEST(Array, MovesLeaveOneOwner) {
