@@ -2,81 +2,10 @@
 
 #include "base/failure.h"
 #include "expand/impl_parts.h"
-#include "parse/attr.h"
-#include "tokens/keywords.h"
 
 namespace telvane {
 
-#define TELVANE_LABEL_ROW(word, classes) {#word, "r#" #word},
-#define TELVANE_NO_ROW(word, classes)
-const KeywordIdentifier KEYWORD_IDENTIFIERS[kKeywordIdentifierCount] = {
-    TELVANE_KEYWORDS(TELVANE_LABEL_ROW, TELVANE_NO_ROW)};
-#undef TELVANE_LABEL_ROW
-#undef TELVANE_NO_ROW
-
-Text label_key_name(Text name) {
-    for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS)
-        if (k.raw == name)
-            return k.keyword;
-    return name;
-}
-
 namespace {
-
-// One field as the expansion writes it, decided before anything is
-// written: a label keyed by its name, or its own label set in place.
-enum class FieldMode : uint8_t { Plain, Flatten };
-
-struct LabelField {
-    TokenIndex name;
-    FieldMode mode;
-    Text key; // a plain field's label key
-};
-
-// The mode the field's first `telvane` attribute asks for; fails on any
-// argument but `flatten` (the mode returned is not to be used then).
-FieldMode field_mode(const CheckedTokens &in, const TypeDecl &decl,
-                     Failure &failure, const FieldDecl &f) {
-    for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
-        if (!attr_path_is(in, failure, attr, "telvane"))
-            continue;
-        TokenIndex ident =
-            attr_single_ident(in, failure, attr, "#[telvane(flatten)]");
-        if (ident == kNoToken)
-            return FieldMode::Plain;
-        Text arg = in.text(ident);
-        if (arg == "flatten")
-            return FieldMode::Flatten;
-        TextBuffer m;
-        m.append("Provided attribute '")
-            .append(arg)
-            .append("', but only 'flatten' is supported");
-        failure.fail(static_cast<TextBuffer &&>(m));
-        return FieldMode::Plain;
-    }
-    return FieldMode::Plain;
-}
-
-// Every field's mode, in declaration order, into `fields`: the first
-// field that fails ends the expansion, before any token is written.
-bool label_fields(const CheckedTokens &in, const TypeDecl &decl,
-                  Failure &failure, Array<LabelField> &fields) {
-    if (!fields.reserve(decl.fields.size())) {
-        failure.out_of_memory();
-        return false;
-    }
-    for (const FieldDecl &f : decl.fields) {
-        FieldMode mode = field_mode(in, decl, failure, f);
-        if (failure.failed())
-            return false;
-        if (!fields.push_back(
-                {f.name, mode, label_key_name(in.text(f.name))})) {
-            failure.out_of_memory();
-            return false;
-        }
-    }
-    return true;
-}
 
 // `#receiver.#method()?;`, or without `?` when `try_` is false.
 void call_statement(TokenBuilder &out, Text receiver, Text method, bool try_) {
@@ -109,7 +38,7 @@ void self_field(TokenBuilder &out, TokenIndex field) {
 }
 
 // The statements for one field.
-void field_label_tokens(const LabelField &field, TokenBuilder &out) {
+void field_label_tokens(const FieldPlan &field, TokenBuilder &out) {
     if (field.mode == FieldMode::Flatten) {
         out.path("EncodeLabelSet", "encode");
         out.open(TELVANE_PAREN);
@@ -164,27 +93,11 @@ void use_encoding(TokenBuilder &out, Text name) {
 
 } // namespace
 
-void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
-                      Failure &failure, TokenBuilder &out) {
-    if (decl.kind == BodyKind::Enum)
-        return failure.fail("Can not derive Encode for enum.");
-    if (decl.kind == BodyKind::Union)
-        return failure.fail("Can not derive Encode for union.");
-    if (decl.shape == FieldShape::Unnamed)
-        return failure.fail(
-            "Can not derive Encode for struct with unnamed fields.");
-    if (decl.shape == FieldShape::Unit)
-        return failure.fail(
-            "Can not derive Encode for struct with unit field.");
-
-    Array<LabelField> fields;
-    if (!label_fields(in, decl, failure, fields))
-        return;
-
+void write_label_set(const LabelSetPlan &plan, TokenBuilder &out) {
     // Reserved once, exactly.
     size_t tokens = kLabelSetTokens;
     size_t text = kLabelSetText;
-    for (const LabelField &f : fields) {
+    for (const FieldPlan &f : plan.fields) {
         if (f.mode == FieldMode::Flatten) {
             tokens += kFlattenFieldTokens;
             text += kFlattenFieldText;
@@ -193,11 +106,10 @@ void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
             text += kPlainFieldText + f.key.size();
         }
     }
-    out.reserve(tokens, text);
-    if (failure.failed())
+    if (!out.reserve(tokens, text))
         return;
 
-    impl_header(out, "EncodeLabelSet", decl.name);
+    impl_header(out, "EncodeLabelSet", plan.name);
     out.open(TELVANE_BRACE);
     {
         encode_fn_start(out);
@@ -212,13 +124,20 @@ void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
             use_encoding(out, "EncodeLabel");
             use_encoding(out, "EncodeLabelKey");
             use_encoding(out, "EncodeLabelValue");
-            for (const LabelField &f : fields)
+            for (const FieldPlan &f : plan.fields)
                 field_label_tokens(f, out);
             ok_unit(out);
         }
         out.close();
     }
     out.close();
+}
+
+void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
+                      Failure &failure, TokenBuilder &out) {
+    LabelSetPlan plan;
+    if (plan_label_set(in, decl, failure, plan))
+        write_label_set(plan, out);
 }
 
 } // namespace telvane

@@ -5,20 +5,13 @@
 
 namespace telvane {
 
-void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
-                        Failure &failure, TokenBuilder &out) {
-    if (decl.kind == BodyKind::Struct)
-        return failure.fail("Can not derive EncodeLabel for struct.");
-    if (decl.kind == BodyKind::Union)
-        return failure.fail("Can not derive Encode for union.");
-
+void write_label_value(const LabelValuePlan &plan, TokenBuilder &out) {
     // Reserved once, exactly.
-    out.reserve(kLabelValueTokens + kArmTokens * decl.variants.size(),
-                kLabelValueText + kArmText * decl.variants.size());
-    if (failure.failed())
+    if (!out.reserve(kLabelValueTokens + kArmTokens * plan.variant_count,
+                     kLabelValueText + kArmText * plan.variant_count))
         return;
 
-    impl_header(out, "EncodeLabelValue", decl.name);
+    impl_header(out, "EncodeLabelValue", plan.name);
     out.open(TELVANE_BRACE);
     {
         encode_fn_start(out);
@@ -38,8 +31,9 @@ void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
             out.ident("match");
             out.ident("self");
             out.open(TELVANE_BRACE);
-            for (const VariantDecl &v : decl.variants) {
-                out.ident_ref(decl.name);
+            for (size_t i = 0; i < plan.variant_count; ++i) {
+                const VariantDecl &v = plan.variants[i];
+                out.ident_ref(plan.name);
                 out.op("::");
                 out.ident_ref(v.name);
                 out.op("=>");
@@ -63,6 +57,13 @@ void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
         out.close();
     }
     out.close();
+}
+
+void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
+                        Failure &failure, TokenBuilder &out) {
+    LabelValuePlan plan;
+    if (plan_label_value(decl, failure, plan))
+        write_label_value(plan, out);
 }
 
 } // namespace telvane

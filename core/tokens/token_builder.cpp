@@ -4,10 +4,12 @@
 
 namespace telvane {
 
-void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
+bool TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
     text_.reserve(text_bytes);
-    if (!tokens_.reserve(tokens) || text_.lost())
-        failure_.out_of_memory();
+    if (tokens_.reserve(tokens) && !text_.lost())
+        return true;
+    failure_.out_of_memory();
+    return false;
 }
 
 uint32_t TokenBuilder::add_text(Text s) {

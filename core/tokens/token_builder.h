@@ -23,8 +23,9 @@ class TokenBuilder {
 public:
     explicit TokenBuilder(Failure &failure) : failure_(failure) {}
 
-    // Reserves room for about `tokens` tokens and `text_bytes` of text.
-    void reserve(size_t tokens, size_t text_bytes);
+    // Reserves room for `tokens` tokens and `text_bytes` of text. False
+    // when memory ran out, which is recorded.
+    bool reserve(size_t tokens, size_t text_bytes);
 
     // A fixed identifier (never raw: no fixed word starts with "r#").
     void ident(Text word);

@@ -5,6 +5,7 @@
 // by, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
+#include "expand/plan.h"
 #include "support.h"
 #include "tokens/keywords.h"
 
