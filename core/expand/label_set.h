@@ -13,16 +13,6 @@
 
 namespace telvane {
 
-// What an expansion writes, in tokens and bytes of text, so that its output
-// is reserved once: the fixed frame, and each field by its mode (a plain
-// field's key comes on top). A test pins every figure.
-constexpr size_t kLabelSetTokens = 84;
-constexpr size_t kLabelSetText = 246;
-constexpr size_t kPlainFieldTokens = 69;
-constexpr size_t kPlainFieldText = 263;
-constexpr size_t kFlattenFieldTokens = 14;
-constexpr size_t kFlattenFieldText = 31;
-
 // Writes the planned expansion to `out`; it fails only when memory runs
 // out (or the output outgrows the ABI's offsets).
 void write_label_set(const LabelSetPlan &plan, TokenBuilder &out);

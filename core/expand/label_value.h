@@ -11,14 +11,6 @@
 
 namespace telvane {
 
-// What an expansion writes, in tokens and bytes of text, so that its output
-// is reserved once: the fixed frame, and each variant's arm. A test pins
-// every figure.
-constexpr size_t kLabelValueTokens = 71;
-constexpr size_t kLabelValueText = 157;
-constexpr size_t kArmTokens = 18;
-constexpr size_t kArmText = 25;
-
 // Writes the planned expansion to `out`; it fails only when memory runs
 // out (or the output outgrows the ABI's offsets).
 void write_label_value(const LabelValuePlan &plan, TokenBuilder &out);

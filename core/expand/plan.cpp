@@ -68,8 +68,8 @@ bool plan_label_set(const CheckedTokens &in, const TypeDecl &decl,
         FieldMode mode = field_mode(in, decl, failure, f);
         if (failure.failed())
             return false;
-        Text key = mode == FieldMode::Plain ? label_key_name(in.text(f.name))
-                                            : Text();
+        Text key =
+            mode == FieldMode::Plain ? label_key_name(in.text(f.name)) : Text();
         if (!plan.fields.push_back({f.name, mode, key})) {
             failure.out_of_memory();
             return false;

@@ -33,6 +33,56 @@ void TokenBuilder::add_with_text(uint8_t kind, Text s) {
     t.text_len = static_cast<uint32_t>(s.size());
 }
 
+void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
+                        size_t hole_count) {
+    TELVANE_CHECK(hole_count == run.holes);
+    size_t first = tokens_.size();
+    if (!tokens_.append(run.tokens, run.token_count)) {
+        failure_.out_of_memory();
+        return;
+    }
+    // The text goes in as token by token it would: the fixed text in
+    // order, each string's where its hole stands.
+    size_t base = text_.size();
+    size_t copied = 0;   // of the fixed text
+    size_t inserted = 0; // by strings
+    const CodeHole *hole = holes;
+    telvane_token *end = tokens_.data() + tokens_.size();
+    for (telvane_token *t = tokens_.data() + first; t != end; ++t) {
+        switch (t->kind) {
+        case TELVANE_IDENT:
+            t->text_offset =
+                static_cast<uint32_t>(base + inserted + t->text_offset);
+            break;
+        case TELVANE_OPEN:
+            TELVANE_CHECK(depth_ < kMaxDepth);
+            open_[depth_++] = static_cast<telvane_delimiter>(t->delimiter);
+            break;
+        case TELVANE_CLOSE:
+            TELVANE_CHECK(depth_ > 0 && open_[depth_ - 1] == t->delimiter);
+            --depth_;
+            break;
+        case kCodeHole:
+            if (hole->is_string) {
+                add_text(run.text.first(t->text_offset).after(copied));
+                copied = t->text_offset;
+                t->kind = TELVANE_STRING;
+                t->text_offset = add_text(hole->string);
+                t->text_len = static_cast<uint32_t>(hole->string.size());
+                inserted += hole->string.size();
+            } else {
+                t->kind = TELVANE_IDENT_REF;
+                t->value = hole->ref.value;
+                t->text_offset = 0;
+            }
+            ++hole;
+            break;
+        default: break;
+        }
+    }
+    add_text(run.text.after(copied));
+}
+
 void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
 
 void TokenBuilder::ident_ref(TokenIndex input_index) {

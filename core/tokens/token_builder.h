@@ -19,6 +19,30 @@
 
 namespace telvane {
 
+// The kind of a hole in a fixed run (tokens/fixed_code.h), which the run's
+// writer fills; never handed out.
+constexpr uint8_t kCodeHole = 0xFF;
+
+// A fixed run of output: its tokens, whose identifiers' texts lie in
+// `text` in token order, and the number of holes among them. Each hole
+// holds in `text_offset` how much of `text` comes before it.
+struct CodeRun {
+    const telvane_token *tokens;
+    size_t token_count;
+    Text text;
+    uint32_t holes;
+};
+
+// What fills one hole: an identifier of the input, re-emitted exactly as
+// declared, or the value of a string literal.
+struct CodeHole {
+    CodeHole(TokenIndex input_index) : ref(input_index) {}
+    explicit CodeHole(Text value) : string(value), is_string(true) {}
+    TokenIndex ref = kNoToken;
+    Text string;
+    bool is_string = false;
+};
+
 class TokenBuilder {
 public:
     explicit TokenBuilder(Failure &failure) : failure_(failure) {}
@@ -26,6 +50,14 @@ public:
     // Reserves room for `tokens` tokens and `text_bytes` of text. False
     // when memory ran out, which is recorded.
     bool reserve(size_t tokens, size_t text_bytes);
+
+    // Appends the run, its holes filled by `holes` in order, one for each.
+    void code(const CodeRun &run, const CodeHole *holes, size_t hole_count);
+    template <size_t N>
+    void code(const CodeRun &run, const CodeHole (&holes)[N]) {
+        code(run, holes, N);
+    }
+    void code(const CodeRun &run) { code(run, nullptr, 0); }
 
     // A fixed identifier (never raw: no fixed word starts with "r#").
     void ident(Text word);
