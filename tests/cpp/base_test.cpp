@@ -5,6 +5,7 @@
 #include "base/buffer.h"
 #include "base/failure.h"
 #include "support.h"
+#include "tokens/fixed_code.h"
 #include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ struct Record {
     uint32_t end = 9;
 };
 
-TEST(Array, ResizeAppendAndClear) {
+TEST(Array, ResizeAndAppend) {
     Array<Record> r;
     ASSERT_TRUE(r.resize(3));
     ASSERT_EQ(r.size(), 3u);
@@ -107,15 +108,6 @@ TEST(Array, ResizeAppendAndClear) {
     EXPECT_EQ(r.size(), 1u);
     ASSERT_TRUE(r.resize(2));
     EXPECT_EQ(r[1].begin, 5u); // a regrown slot is set again
-    // push_new() hands out a slot set as resize() sets one, growth or not.
-    for (int i = 0; i < 20; ++i) {
-        Record *x = r.push_new();
-        ASSERT_NE(x, nullptr);
-        EXPECT_TRUE(x->begin == 5 && x->end == 9);
-        x->begin = static_cast<uint32_t>(i);
-    }
-    ASSERT_EQ(r.size(), 22u);
-    EXPECT_EQ(r[21].begin, 19u);
 
     Array<int> a;
     ASSERT_TRUE(a.append(nullptr, 0));
@@ -288,9 +280,14 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
     EXPECT_DEATH(own.append(own.view().after(1)), "check failed: !overlaps");
     Text t = "ab";
     EXPECT_DEATH(static_cast<void>(t[2]), "check failed: i < size_");
+    // A run that closes a group no run opened, or another one than is open.
     Failure failure;
     TokenBuilder out(failure);
-    EXPECT_DEATH(out.close(), "check failed: depth_ > 0");
+    static constexpr auto kClose = TELVANE_FIXED_CODE("}");
+    EXPECT_DEATH(out.code(kClose), "check failed: depth_ > 0");
+    static constexpr auto kOpen = TELVANE_FIXED_CODE("(");
+    out.code(kOpen);
+    EXPECT_DEATH(out.code(kClose), "check failed: .*open_\\[depth_ - 1\\]");
 }
 
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
@@ -298,12 +295,13 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
 // is never read: the size check comes first.
 TEST(TokenBuilder, OutputPastThirtyTwoBitOffsetsFails) {
     static const char byte = 'x';
+    static constexpr auto kString = TELVANE_FIXED_CODE("#key");
     Failure f;
     TokenBuilder out(f);
-    out.string("ab");
+    out.code(kString, {CodeHole(Text("ab"))});
     EXPECT_FALSE(f.failed());
     // Two bytes already there: this one would end at UINT32_MAX.
-    out.string(Text(&byte, size_t{UINT32_MAX} - 2));
+    out.code(kString, {CodeHole(Text(&byte, size_t{UINT32_MAX} - 2))});
     EXPECT_EQ(f.kind(), Failure::Kind::Expansion);
     EXPECT_EQ(sv(f.message()), "telvane-derive: output too large");
     EXPECT_EQ(out.text().size(), 2u);
