@@ -24,9 +24,8 @@ namespace telvane {
 // holes it leaves; read through CodeRun.
 template <size_t Tokens, size_t TextBytes> struct FixedCode {
     static_assert(Tokens > 0, "a run writes at least one token");
-    static constexpr size_t token_count = Tokens;
-    static constexpr size_t text_size = TextBytes;
-
+    size_t token_count = Tokens;
+    size_t text_size = TextBytes;
     telvane_token tokens[Tokens];
     char text[TextBytes + 1]; // one more: a run may carry no text
     uint32_t holes;
