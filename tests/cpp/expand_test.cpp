@@ -1,8 +1,8 @@
 // Both expanders beyond what the viewer prints (tests/expand holds that):
 // the exact output tokens of a few declarations (the viewer drops invisible
 // groups, these comparisons see them), the helper attribute's arguments
-// token for token, determinism, the size figures the output is reserved
-// by, the keyword table, and the ABI's refusal of a broken buffer.
+// token for token, determinism, the room each writer reserves against what
+// it writes, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
 #include "expand/plan.h"
