@@ -28,6 +28,10 @@ uint32_t TokenBuilder::add_text(Text s) {
 void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
                         size_t hole_count) {
     TELVANE_CHECK(hole_count == run.holes);
+    // After a failure the output is never handed out: nothing more is
+    // written, so no run closes a group that a failed one did not open.
+    if (failure_.failed())
+        return;
     size_t first = tokens_.size();
     if (!tokens_.append(run.tokens, run.token_count)) {
         failure_.out_of_memory();

@@ -290,6 +290,22 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
     EXPECT_DEATH(out.code(kClose), "check failed: .*open_\\[depth_ - 1\\]");
 }
 
+// After a failure nothing more is written: a run cut short by running out
+// of memory may leave its groups unopened, and the runs after it must not
+// close them.
+TEST(TokenBuilder, NothingIsWrittenAfterAFailure) {
+    static constexpr auto kOpen = TELVANE_FIXED_CODE("f(");
+    static constexpr auto kClose = TELVANE_FIXED_CODE(") }");
+    Failure f;
+    TokenBuilder out(f);
+    out.code(kOpen);
+    ASSERT_EQ(out.tokens().size(), 2u);
+    f.out_of_memory();
+    out.code(kClose);
+    EXPECT_EQ(out.tokens().size(), 2u);
+    EXPECT_EQ(out.text().size(), 1u);
+}
+
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
 // the expansion's failure, not a broken input token buffer. The oversized text
 // is never read: the size check comes first.
