@@ -134,15 +134,6 @@ public:
         return true;
     }
 
-    // A non-keyword identifier; its index goes to `t`.
-    bool expect_ident(Text what, TokenIndex &t) {
-        t = pos_;
-        if (!ident() || is_keyword(in_.text(t)))
-            return expected(what);
-        bump();
-        return true;
-    }
-
     // An identifier that is_name() takes; its index goes to `t`.
     bool expect_name(Text what, TokenIndex &t) {
         t = pos_;

@@ -3,6 +3,7 @@
 #include "lexer.h"
 #include "printer.h"
 #include "support.h"
+#include "tokens/fixed_code.h"
 #include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,10 @@ TEST(Printer, PrintedExpansionLexesBackToTheSameTokens) {
 }
 
 TEST(Printer, StringsAreEscapedAndReferencesChecked) {
+    static constexpr auto kCode = TELVANE_FIXED_CODE("f(#key) #name");
     Failure failure;
     TokenBuilder b(failure);
-    b.ident("f");
-    b.open(TELVANE_PAREN);
-    b.string("q\"b\\s\nl\t'");
-    b.close();
-    b.ident_ref(TokenIndex{0});
+    b.code(kCode, {CodeHole(Text("q\"b\\s\nl\t'")), TokenIndex{0}});
     telvane_token_buffer out{b.tokens().data(), b.tokens().size(),
                              b.text().data(), b.text().size()};
     LexedTokens input = viewer::lex("r#type");
