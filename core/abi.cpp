@@ -8,7 +8,7 @@
 #include "expand/label_set.h"
 #include "expand/label_value.h"
 #include "parse/parser.h"
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 #include "tokens/token_builder.h"
 
 #include <cstddef>
@@ -89,7 +89,7 @@ void expand(uint32_t abi_version, int derive,
             static_cast<uint64_t>(magnitude < 0 ? -magnitude : magnitude));
         return failure.fail_malformed(static_cast<TextBuffer &&>(m));
     }
-    TokenBuffer in;
+    CheckedTokens in;
     if (!in.read(buffer, failure))
         return;
     TypeDecl decl;

@@ -26,10 +26,10 @@ int main(int argc, char **argv) {
         std::cerr << "abi_seed: cannot read " << argv[2] << "\n";
         return 2;
     }
-    telvane::host::TokenBuffer lexed;
+    telvane::viewer::LexedTokens lexed;
     try {
-        lexed = telvane::host::lex(source.str());
-    } catch (const telvane::host::LexError &e) {
+        lexed = telvane::viewer::lex(source.str());
+    } catch (const telvane::viewer::LexError &e) {
         std::cerr << argv[2] << ":" << e.line << ":" << e.column << ": "
                   << e.message << "\n";
         return 2;

@@ -3,7 +3,7 @@
 Acceptance: every declaration goes to rustc's parser through a checking
 macro (`chk! { ITEM }`, matching `$i:item` and expanding to nothing), many
 declarations per rustc run, each in its own module, and to this crate's
-parser through telvane-expand. A declaration is accepted by rustc when no
+parser through telvane-viewer. A declaration is accepted by rustc when no
 error other than a feature gate (E0658, or the one for negative bounds,
 which has no code; both are checked only after the derives have run)
 points into its lines: the parser takes unstable syntax
@@ -17,19 +17,19 @@ error whatever the derive answers; only the other disagreement fails here.
 Expansion: a sample of the declarations both accept, compiled by nightly
 rustc with the derive applied (-Zunpretty=expanded, which stops after
 expansion, so generated code that would not type-check still prints); the
-impl it prints must equal, token for token, what telvane-expand prints for
+impl it prints must equal, token for token, what telvane-viewer prints for
 the same declaration, and a derive failure must carry the same message.
 
 Fragments: for declarations built by macro_rules!, a probe derive
 (grammar_probe.rs) reports the tokens the compiler hands it; they must be
-the tokens of the text given to telvane-expand, invisible groups included.
+the tokens of the text given to telvane-viewer, invisible groups included.
 
 Each worker process generates its share of the cases and runs both
 parsers on them, a case's edition given to rustc, so that a large run
 spreads over the cores. --dump writes every disagreement, with what the
 generator put in the declaration, for sorting by cause.
 
-  python3 fuzz/grammar_check.py --viewer build/gcc/telvane-expand \\
+  python3 fuzz/grammar_check.py --viewer build/gcc/telvane-viewer \\
       --derive-lib target/.../libtelvane_derive.so [N] [--seed S] \\
       [--jobs J] [--dump FILE]
 """
@@ -56,7 +56,7 @@ CHK = "macro_rules! chk { ($i:item) => {}; }\n"
 # ---- our side
 
 def viewer(exe, derive, text):
-    """(status, stdout, stderr) of telvane-expand on `text`."""
+    """(status, stdout, stderr) of telvane-viewer on `text`."""
     p = subprocess.run([exe, "--derive", derive], input=text.encode(),
                        capture_output=True)
     return p.returncode, p.stdout.decode(), p.stderr.decode().rstrip("\n")
@@ -281,7 +281,7 @@ def source_tokens(text):
 def fragment_check(args, cases, workdir, tag):
     """For declarations built by macro_rules!: the tokens the compiler hands
     a derive, invisible groups included, must be those of the text given to
-    telvane-expand. Returns a list of (case, what differs)."""
+    telvane-viewer. Returns a list of (case, what differs)."""
     def wrap(c):
         return lambda t: f"#[derive(grammar_probe::Probe)]\n{t}"
     ext = ["-Zunpretty=expanded", "--extern",
@@ -656,7 +656,7 @@ def check(args, workdir):
                        or c.kind == "enum" and c.derive == "EncodeLabelValue")
         print(f"\nexpansion: {len(sample)} declarations through rustc "
               f"with the derive ({expanded} of the shape the derive takes)"
-              f"; differences from telvane-expand: {len(diffs)}")
+              f"; differences from telvane-viewer: {len(diffs)}")
         refused = [c for c in sample if getattr(c, "refused", None)]
         if refused:
             print(f"  not compared: {len(refused)}, refused by rustc before "
@@ -676,7 +676,7 @@ def check(args, workdir):
             fdiffs = in_batches(args, fragment_check, macro, workdir, "f")
             print(f"\nfragments: {len(macro)} declarations built by "
                   f"macro_rules!; derive input different from the text "
-                  f"given to telvane-expand: {len(fdiffs)}")
+                  f"given to telvane-viewer: {len(fdiffs)}")
             for c, why in fdiffs[:args.show]:
                 print(f"\n{describe(c)}: {why}\n  {c.viewer_text()}")
             failed = failed or bool(fdiffs)

@@ -26,7 +26,7 @@ Each case gives:
   rustc_text(wrap, name)  the source for rustc, in a module `name`; `wrap`
                           puts the item's own text where it goes (inside a
                           checking macro, after a derive attribute)
-  viewer_text()           the tokens a derive is handed, for telvane-expand
+  viewer_text()           the tokens a derive is handed, for telvane-viewer
   kind                    "struct", "enum" or "union"
   edition                 "2021" or "2024"
   mutation                the near-miss made, or None

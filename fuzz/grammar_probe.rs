@@ -1,7 +1,7 @@
 //! A derive that answers with the tokens it was handed, one string of them
 //! (`const _: &str = "..";`, tokens joined by U+0001, invisible groups as
 //! U+27E6 ... U+27E7), so that fuzz/grammar_check.py can compare what the
-//! compiler hands a derive with the text it gives telvane-expand.
+//! compiler hands a derive with the text it gives telvane-viewer.
 extern crate proc_macro;
 use proc_macro::{Delimiter, TokenStream, TokenTree};
 

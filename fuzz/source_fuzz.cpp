@@ -1,4 +1,4 @@
-// Source text through the stand-in host and the core: the lexer, the
+// Source text through the viewer's lexer and the core: the lexer, the
 // parser, both expanders and the printer.
 //
 // Properties: the lexer either gives a token buffer or a LexError with a
@@ -22,8 +22,8 @@
 
 namespace {
 
-using telvane::host::LexError;
-using telvane::host::TokenBuffer;
+using telvane::viewer::LexedTokens;
+using telvane::viewer::LexError;
 
 [[noreturn]] void violated(const char *what, const std::string &detail) {
     fprintf(stderr, "source_fuzz: property violated: %s\n%s\n", what,
@@ -31,7 +31,7 @@ using telvane::host::TokenBuffer;
     abort();
 }
 
-using telvane::host::TokenRecord;
+using telvane::viewer::TokenRecord;
 
 // The records printing must give back: an invisible group prints as its
 // contents alone, so its delimiters are left out.
@@ -43,7 +43,7 @@ printable(const telvane_token_buffer &b, const telvane_token_buffer *input) {
         if (t.kind == TELVANE_STRING && !telvane::fuzz::is_plain_string(text))
             violated("output string", "needs escaping: " + std::string(text));
     }
-    std::vector<TokenRecord> out = telvane::host::token_records(b, input);
+    std::vector<TokenRecord> out = telvane::viewer::token_records(b, input);
     auto invisible = [](const TokenRecord &r) {
         return (r.kind == TELVANE_OPEN || r.kind == TELVANE_CLOSE) &&
                r.delimiter == TELVANE_NONE;
@@ -56,9 +56,9 @@ printable(const telvane_token_buffer &b, const telvane_token_buffer *input) {
 TELVANE_FUZZ_UNTRACED void round_trip(const char *what,
                                       const std::string &printed,
                                       const std::vector<TokenRecord> &want) {
-    TokenBuffer again;
+    LexedTokens again;
     try {
-        again = telvane::host::lex(printed);
+        again = telvane::viewer::lex(printed);
     } catch (const LexError &e) {
         violated(what,
                  "printed text does not lex: " + e.message + "\n" + printed);
@@ -77,16 +77,16 @@ TELVANE_FUZZ_UNTRACED void round_trip(const char *what,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view source(reinterpret_cast<const char *>(data), size);
-    TokenBuffer input;
+    LexedTokens input;
     try {
-        input = telvane::host::lex(source);
+        input = telvane::viewer::lex(source);
     } catch (const LexError &e) {
         if (e.message.empty() || e.line == 0 || e.column == 0)
             violated("lex error", "without a message or a position");
         return 0;
     }
     telvane_token_buffer in = input.view();
-    round_trip("printing the input", telvane::host::print(in, nullptr),
+    round_trip("printing the input", telvane::viewer::print(in, nullptr),
                printable(in, nullptr));
 
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      std::string(r.message, r.message_len));
         if (status == TELVANE_OK)
             round_trip("printing an expansion",
-                       telvane::host::print(r.output, &in),
+                       telvane::viewer::print(r.output, &in),
                        printable(r.output, &in));
         else if (r.message_len == 0)
             violated("failure", "without a message");

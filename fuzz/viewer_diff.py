@@ -1,4 +1,4 @@
-"""Two builds of telvane-expand against each other on generated declarations.
+"""Two builds of telvane-viewer against each other on generated declarations.
 
     python3 fuzz/viewer_diff.py OLD NEW [N] [--seed S] [--jobs J]
 

@@ -5,7 +5,8 @@
    own path, INCLUDE, PATH, its command line and the ANSI code page, then
    writes a placeholder output. cl reads its source and the files it
    includes by name in quotes as cl does: in the ANSI code page, unless the
-   source starts with a byte order mark or /utf-8 is given. */
+   source starts with a byte order mark or /utf-8 is given. Like cl, it
+   prints the source's name and its errors on stdout, not stderr. */
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -95,9 +96,9 @@ static int includes_found(const wchar_t *source, int argc, wchar_t **argv, int u
             d += len + (semi ? 1 : 0);
         }
         if (!found) {
-            fputs("fatal error C1083: Cannot open include file: '", stderr);
-            put_utf8(stderr, name);
-            fputs("': No such file or directory\n", stderr);
+            fputs("fatal error C1083: Cannot open include file: '", stdout);
+            put_utf8(stdout, name);
+            fputs("': No such file or directory\n", stdout);
             return 0;
         }
     }
@@ -118,6 +119,9 @@ int main(void) {
         if (!wcscmp(argv[i], L"/utf-8")) utf8 = 1;
     }
     if (!source) return 2;
+    const wchar_t *base = wcsrchr(source, L'\\'); /* cl names each source it compiles */
+    put_utf8(stdout, base ? base + 1 : source);
+    fputs("\n", stdout);
     if (!includes_found(source, argc, argv, utf8)) return 2;
     if (!object) return 0; /* /Zs: the check only */
     FILE *out = _wfopen(object, L"wb");

@@ -14,6 +14,10 @@ use std::os::raw::{c_int, c_void};
 /// caller of any other.
 pub(crate) const TELVANE_ABI_VERSION: u32 = 1;
 
+/// Text: in input, the identifier as rendered, `r#` included; in output, one
+/// of the core's fixed words, never raw: an ASCII letter or `_`, then ASCII
+/// letters, digits and `_` (the bridge refuses any other; names from the
+/// input come back as `TELVANE_IDENT_REF`).
 pub(crate) const TELVANE_IDENT: u8 = 0;
 pub(crate) const TELVANE_PUNCT: u8 = 1;
 pub(crate) const TELVANE_LITERAL: u8 = 2;

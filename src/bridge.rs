@@ -20,7 +20,7 @@ use crate::abi::{
 /// The token buffer the core reads, owned here, with the identifiers kept
 /// aside so the output can hand back the very same `Ident` (span and
 /// rawness).
-struct TokenBuffer {
+struct InputTokens {
     tokens: Vec<telvane_token>,
     text: String,
     idents: Vec<Ident>,
@@ -39,10 +39,10 @@ fn offset(n: usize) -> u32 {
     u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
 }
 
-impl TokenBuffer {
-    fn new(input: TokenStream) -> TokenBuffer {
+impl InputTokens {
+    fn new(input: TokenStream) -> InputTokens {
         let mut buffer =
-            TokenBuffer { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
+            InputTokens { tokens: Vec::new(), text: String::new(), idents: Vec::new() };
         let mut outer: Vec<(token_stream::IntoIter, u8)> = Vec::new();
         let mut iter = input.into_iter();
         loop {
@@ -123,12 +123,12 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, buffer: &TokenBuffer) -> Expansion {
+    fn run(derive: Derive, buffer: &InputTokens) -> Expansion {
         Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
     }
 
     /// Runs the core as a caller of ABI version `version` would.
-    fn run_as(version: u32, derive: Derive, buffer: &TokenBuffer) -> Expansion {
+    fn run_as(version: u32, derive: Derive, buffer: &InputTokens) -> Expansion {
         let input = telvane_token_buffer {
             tokens: buffer.tokens.as_ptr(),
             token_count: buffer.tokens.len(),
@@ -158,42 +158,61 @@ impl Expansion {
     /// count (`message`, `output.tokens`, `output.text`): the core keeps
     /// those readable until the result is freed, which is no sooner than
     /// `self` is dropped.
-    unsafe fn array<T>(&self, ptr: *const T, len: usize) -> &[T] {
+    ///
+    /// A null or misaligned pointer with a nonzero count is the core's fault,
+    /// refused here: `slice::from_raw_parts` must never see one.
+    unsafe fn array<T>(&self, ptr: *const T, len: usize, what: &str) -> Result<&[T], String> {
         if len == 0 {
-            return &[];
+            return Ok(&[]);
         }
-        std::slice::from_raw_parts(ptr, len)
+        if ptr.is_null() || ptr as usize % std::mem::align_of::<T>() != 0 {
+            return Err(format!(
+                "telvane-derive: internal error: {} null or misaligned with a count of {}",
+                what, len
+            ));
+        }
+        Ok(std::slice::from_raw_parts(ptr, len))
     }
 
-    fn message(&self) -> String {
+    fn message(&self) -> Result<String, String> {
         // SAFETY: the result's message and its length.
-        let bytes = unsafe { self.array(self.0.message, self.0.message_len) };
-        String::from_utf8_lossy(bytes).into_owned()
+        let bytes = unsafe { self.array(self.0.message, self.0.message_len, "message")? };
+        Ok(String::from_utf8_lossy(bytes).into_owned())
     }
 
-    fn tokens(&self) -> &[telvane_token] {
+    fn tokens(&self) -> Result<&[telvane_token], String> {
         // SAFETY: the result's output tokens and their count.
-        unsafe { self.array(self.0.output.tokens, self.0.output.token_count) }
+        unsafe { self.array(self.0.output.tokens, self.0.output.token_count, "output tokens") }
     }
 
     /// The whole text arena, as bytes: `check` sees it is UTF-8.
-    fn text(&self) -> &[u8] {
+    fn text(&self) -> Result<&[u8], String> {
         // SAFETY: the result's output text and its length.
-        unsafe { self.array(self.0.output.text, self.0.output.text_len) }
+        unsafe { self.array(self.0.output.text, self.0.output.text_len, "output text") }
+    }
+
+    /// The output, checked, or the message to stop the build with.
+    fn output(&self, buffer: &InputTokens) -> Result<(&[telvane_token], &str), String> {
+        if self.0.status != TELVANE_OK {
+            return Err(self.failure());
+        }
+        let tokens = self.tokens()?;
+        let text = check(tokens, self.text()?, buffer)?;
+        Ok((tokens, text))
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
     /// failure as the core words it; a buffer the core calls broken (its
     /// message says how) is a fault of this bridge, not of the declaration.
     fn failure(&self) -> String {
+        let message = match self.message() {
+            Ok(message) => message,
+            Err(broken) => return broken,
+        };
         match self.0.status {
-            TELVANE_FAILED => self.message(),
-            TELVANE_MALFORMED => {
-                format!("telvane-derive: internal error: {}", self.message())
-            }
-            status => {
-                format!("telvane-derive: internal error: status {}: {}", status, self.message())
-            }
+            TELVANE_FAILED => message,
+            TELVANE_MALFORMED => format!("telvane-derive: internal error: {}", message),
+            status => format!("telvane-derive: internal error: status {}: {}", status, message),
         }
     }
 }
@@ -227,35 +246,98 @@ const PUNCTUATION: u128 = {
     mask
 };
 
+/// What each byte may be in an identifier text the ABI lets the core write,
+/// ASCII and never raw: `IDENT_START` its first, `IDENT_CONTINUE` any
+/// other. `Ident::new` takes every such text (`_` and the keywords too) on
+/// every supported compiler; the core's own words are all of this kind, and
+/// a name from the declaration comes back as a reference instead. A table,
+/// as at opt-level 0 every other test of a byte costs more; a static, as a
+/// const would be copied at each look-up.
+static IDENT_BYTES: [u8; 256] = {
+    let mut table = [0u8; 256];
+    let mut c = 0;
+    while c < 128 {
+        let b = c as u8;
+        if b.is_ascii_alphabetic() || b == b'_' {
+            table[c] = IDENT_START | IDENT_CONTINUE;
+        } else if b.is_ascii_digit() {
+            table[c] = IDENT_CONTINUE;
+        }
+        c += 1;
+    }
+    table
+};
+const IDENT_START: u8 = 1;
+const IDENT_CONTINUE: u8 = 2;
+
 /// Checks the core's output before anything is built from it: every kind
-/// known, every text inside the arena, every identifier reference to an
-/// identifier of the input, every group closed by its own delimiter.
+/// known, every field the ABI defines for it in range and the others zero,
+/// every text inside the arena, every identifier text one that `Ident::new`
+/// takes, every identifier reference to an identifier of the input, every
+/// group closed by its own delimiter.
 /// Returns the arena, checked as UTF-8 once rather than per token. The loop
 /// is written for opt-level 0, where each call of generic code is a call:
 /// plain indices and comparisons, no iterator adapters.
 fn check<'a>(
     tokens: &[telvane_token],
     text: &'a [u8],
-    buffer: &TokenBuffer,
+    buffer: &InputTokens,
 ) -> Result<&'a str, String> {
     let text = std::str::from_utf8(text)
         .map_err(|_| String::from("telvane-derive: internal error: output text is not UTF-8"))?;
     // The groups open: their OPEN tokens, each with its index as `value`
     // (a vector of a type of its own would cost more to compile).
     let mut open: Vec<telvane_token> = Vec::new();
+    let bytes = text.as_bytes();
+    let arena_len = bytes.len() as u64;
     let mut i = 0;
     while i < tokens.len() {
         let t = &tokens[i];
+        // Free for a later version of the ABI to give a meaning.
+        if t.reserved != 0 {
+            return Err(broken(i, "reserved field not zero"));
+        }
         match t.kind {
-            TELVANE_IDENT | TELVANE_STRING => {
+            TELVANE_IDENT => {
                 let start = t.text_offset as usize;
                 let end = start as u64 + t.text_len as u64;
-                if end > text.len() as u64
+                if end > arena_len {
+                    return Err(broken(i, "text range not in the arena's text"));
+                }
+                // All ASCII, so its ends are character boundaries as well.
+                let end = end as usize;
+                // The classes of all bytes but the first, and-ed without a
+                // branch a byte.
+                let mut rest = IDENT_CONTINUE;
+                let mut at = start + 1;
+                while at < end {
+                    rest &= IDENT_BYTES[bytes[at] as usize];
+                    at += 1;
+                }
+                if end == start
+                    || IDENT_BYTES[bytes[start] as usize] & IDENT_START == 0
+                    || rest == 0
+                {
+                    let word = String::from_utf8_lossy(&bytes[start..end]);
+                    return Err(broken(
+                        i,
+                        &format!("identifier text {:?} is not an ASCII identifier", word),
+                    ));
+                }
+                i += 1;
+                continue;
+            }
+            TELVANE_STRING => {
+                let start = t.text_offset as usize;
+                let end = start as u64 + t.text_len as u64;
+                if end > arena_len
                     || !text.is_char_boundary(start)
                     || !text.is_char_boundary(end as usize)
                 {
                     return Err(broken(i, "text range not in the arena's text"));
                 }
+                i += 1;
+                continue;
             }
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
@@ -279,6 +361,9 @@ fn check<'a>(
                 if t.value >= 128 || (PUNCTUATION >> t.value) & 1 == 0 {
                     return Err(broken(i, "bad punctuation"));
                 }
+                if t.spacing > TELVANE_JOINT {
+                    return Err(broken(i, "bad spacing"));
+                }
             }
             TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
             TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
@@ -294,6 +379,10 @@ fn check<'a>(
             },
             kind => return Err(broken(i, &format!("unknown kind {}", kind))),
         }
+        // Only identifiers and strings carry text.
+        if t.text_offset | t.text_len != 0 {
+            return Err(broken(i, "text on a token that carries none"));
+        }
         i += 1;
     }
     match open.last() {
@@ -303,7 +392,7 @@ fn check<'a>(
 }
 
 /// Builds the output that `check` passed.
-fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStream {
+fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStream {
     let word = |t: &telvane_token| {
         let start = t.text_offset as usize;
         &text[start..start + t.text_len as usize]
@@ -346,15 +435,11 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &TokenBuffer) -> TokenStr
 /// Runs one derive; panics with the core's message on failure, which the
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let buffer = TokenBuffer::new(input);
+    let buffer = InputTokens::new(input);
     let expansion = Expansion::run(derive, &buffer);
-    let message = if expansion.0.status != TELVANE_OK {
-        expansion.failure()
-    } else {
-        match check(expansion.tokens(), expansion.text(), &buffer) {
-            Ok(text) => return build(expansion.tokens(), text, &buffer),
-            Err(message) => message,
-        }
+    let message = match expansion.output(&buffer) {
+        Ok((tokens, text)) => return build(tokens, text, &buffer),
+        Err(message) => message,
     };
     drop(expansion);
     panic!("{}", message);
@@ -366,8 +451,8 @@ mod tests {
 
     /// A token buffer of the given tokens over `text`; no identifiers are
     /// kept aside, as nothing here is rebuilt.
-    fn buffer(tokens: Vec<telvane_token>, text: &str) -> TokenBuffer {
-        TokenBuffer { tokens, text: text.to_string(), idents: Vec::new() }
+    fn buffer(tokens: Vec<telvane_token>, text: &str) -> InputTokens {
+        InputTokens { tokens, text: text.to_string(), idents: Vec::new() }
     }
 
     fn token(kind: u8, value: u32, text_offset: u32, text_len: u32) -> telvane_token {
@@ -383,7 +468,7 @@ mod tests {
     }
 
     /// `struct S;`
-    fn unit_struct() -> TokenBuffer {
+    fn unit_struct() -> InputTokens {
         buffer(
             vec![
                 token(TELVANE_IDENT, 0, 0, 6),
@@ -398,7 +483,7 @@ mod tests {
     fn failures_say_whose_fault_they_are() {
         let unit_struct = unit_struct();
         let unclosed = buffer(vec![token(TELVANE_OPEN, 0, 0, 0)], "");
-        let cases: &[(&TokenBuffer, Derive, c_int, &str)] = &[
+        let cases: &[(&InputTokens, Derive, c_int, &str)] = &[
             (
                 &unit_struct,
                 Derive::LabelSet,
@@ -436,6 +521,67 @@ mod tests {
         );
     }
 
+    /// A pointer the core hands out may be null, or anything at all, only
+    /// with a count of zero; the message is read on failure, the output on
+    /// success.
+    #[test]
+    fn arrays_at_null_or_misaligned_addresses_are_refused() {
+        let ident = token(TELVANE_IDENT, 0, 0, 1);
+        let at = &ident as *const telvane_token;
+        let misaligned = (at as usize + 1) as *const telvane_token;
+        let null = std::ptr::null();
+        // The status, the output tokens, the counts of the output tokens, of
+        // the output text and of the message (both at null), what the user
+        // sees.
+        let cases: &[(c_int, *const telvane_token, [usize; 3], Option<&str>)] = &[
+            (TELVANE_OK, null, [0, 0, 0], None),
+            (TELVANE_OK, misaligned, [0, 0, 7], None),
+            (
+                TELVANE_OK,
+                null,
+                [3, 0, 0],
+                Some("output tokens null or misaligned with a count of 3"),
+            ),
+            (
+                TELVANE_OK,
+                misaligned,
+                [1, 0, 0],
+                Some("output tokens null or misaligned with a count of 1"),
+            ),
+            (TELVANE_OK, at, [1, 1, 0], Some("output text null or misaligned with a count of 1")),
+            (TELVANE_FAILED, null, [0, 0, 5], Some("message null or misaligned with a count of 5")),
+            (
+                TELVANE_MALFORMED,
+                null,
+                [0, 0, 5],
+                Some("message null or misaligned with a count of 5"),
+            ),
+        ];
+        let input = buffer(Vec::new(), "");
+        for &(status, tokens, [token_count, text_len, message_len], want) in cases {
+            // Nothing to free: `owner` is null.
+            let made = Expansion(telvane_result {
+                status,
+                output: telvane_token_buffer {
+                    tokens,
+                    token_count,
+                    text: std::ptr::null(),
+                    text_len,
+                },
+                message: std::ptr::null(),
+                message_len,
+                owner: std::ptr::null_mut(),
+            });
+            let got = made.output(&input).map(|(tokens, text)| (tokens.len(), text));
+            match want {
+                None => assert_eq!(got, Ok((0, ""))),
+                Some(what) => {
+                    assert_eq!(got, Err(format!("telvane-derive: internal error: {}", what)))
+                }
+            }
+        }
+    }
+
     fn group(kind: u8, delimiter: u8) -> telvane_token {
         telvane_token { delimiter, ..token(kind, 0, 0, 0) }
     }
@@ -458,8 +604,7 @@ mod tests {
             "structSau8",
         );
         let real = Expansion::run(Derive::LabelSet, &named);
-        assert_eq!(real.0.status, TELVANE_OK, "{}", real.message());
-        assert!(check(real.tokens(), real.text(), &named).is_ok());
+        assert!(real.output(&named).is_ok(), "{}", real.failure());
 
         let ident = token(TELVANE_IDENT, 0, 0, 1);
         let cases: &[(&[telvane_token], &str, Option<&str>)] = &[
@@ -513,7 +658,107 @@ mod tests {
                 "\u{e9}",
                 Some("0: text range not in the arena's text"),
             ),
+            (
+                &[ident, telvane_token { reserved: 1, ..ident }],
+                "f",
+                Some("1: reserved field not zero"),
+            ),
+            (
+                &[telvane_token {
+                    spacing: TELVANE_JOINT,
+                    ..token(TELVANE_PUNCT, ':' as u32, 0, 0)
+                }],
+                "",
+                None,
+            ),
+            (
+                &[telvane_token { spacing: 2, ..token(TELVANE_PUNCT, ':' as u32, 0, 0) }],
+                "",
+                Some("0: bad spacing"),
+            ),
+            // A text range, even an empty one, on each kind without text.
+            (
+                &[token(TELVANE_PUNCT, ':' as u32, 0, 1)],
+                "f",
+                Some("0: text on a token that carries none"),
+            ),
+            (
+                &[token(TELVANE_IDENT_REF, 3, 1, 0)],
+                "f",
+                Some("0: text on a token that carries none"),
+            ),
+            (
+                &[
+                    group(TELVANE_OPEN, TELVANE_PAREN),
+                    telvane_token { text_len: 1, ..group(TELVANE_CLOSE, TELVANE_PAREN) },
+                ],
+                "f",
+                Some("1: text on a token that carries none"),
+            ),
+            (
+                &[
+                    telvane_token { text_offset: 1, ..group(TELVANE_OPEN, TELVANE_PAREN) },
+                    group(TELVANE_CLOSE, TELVANE_PAREN),
+                ],
+                "f",
+                Some("0: text on a token that carries none"),
+            ),
             (&[token(TELVANE_PUNCT, 'a' as u32, 0, 0)], "", Some("0: bad punctuation")),
+            // Each would make `Ident::new` panic, or pass on one supported
+            // compiler only (`$crate`); a raw name comes back as a reference.
+            (
+                &[token(TELVANE_IDENT, 0, 0, 0)],
+                "f",
+                Some("0: identifier text \"\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 2)],
+                "1a",
+                Some("0: identifier text \"1a\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 3)],
+                "a b",
+                Some("0: identifier text \"a b\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 6)],
+                "$crate",
+                Some("0: identifier text \"$crate\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 6)],
+                "r#type",
+                Some("0: identifier text \"r#type\" is not an ASCII identifier"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 0, 0, 5)],
+                "\u{e9}t\u{e9}",
+                Some("0: identifier text \"\u{e9}t\u{e9}\" is not an ASCII identifier"),
+            ),
+            // Half of a character, shown as the replacement character.
+            (
+                &[token(TELVANE_IDENT, 0, 0, 1)],
+                "\u{e9}",
+                Some("0: identifier text \"\u{fffd}\" is not an ASCII identifier"),
+            ),
+            (
+                &[ident, token(TELVANE_IDENT, 0, 1, 2)],
+                "fa\n",
+                Some("1: identifier text \"a\\n\" is not an ASCII identifier"),
+            ),
+            // `_`, keywords, digits after the first character: all taken.
+            (
+                &[
+                    token(TELVANE_IDENT, 0, 0, 1),
+                    token(TELVANE_IDENT, 0, 1, 4),
+                    token(TELVANE_IDENT, 0, 5, 5),
+                    token(TELVANE_IDENT, 0, 10, 5),
+                    token(TELVANE_IDENT, 0, 15, 13),
+                ],
+                "_SelfcrateZ_0z9label_encoder",
+                None,
+            ),
             (&[token(TELVANE_PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
             (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),
         ];

@@ -128,6 +128,19 @@ declare_struct!(
     }
 );
 
+/// Names beyond ASCII: they come back from the declaration as they are,
+/// while the words the derive adds are all ASCII.
+#[derive(EncodeLabelValue)]
+enum Zustand {
+    Größe,
+}
+
+#[derive(EncodeLabelSet)]
+struct Maße {
+    größe: u8,
+    zustand: Zustand,
+}
+
 #[test]
 fn label_values_are_variant_names() {
     let cases: [(String, &str); 7] = [
@@ -172,4 +185,6 @@ fn label_set_edge_shapes() {
     assert_eq!(label_set_text(&c).unwrap(), r#"on="on",off="off",odd="C""#);
     let m = FromMacro { code: 404, kind: Status::Ok, text: "x" };
     assert_eq!(label_set_text(&m).unwrap(), r#"code="404",kind="Ok",text="x""#);
+    let u = Maße { größe: 5, zustand: Zustand::Größe };
+    assert_eq!(label_set_text(&u).unwrap(), r#"größe="5",zustand="Größe""#);
 }

@@ -1,4 +1,4 @@
-//! The viewer (`telvane-expand`, built here from the same C++ sources) must
+//! The viewer (`telvane-viewer`, built here from the same C++ sources) must
 //! print what the derive gives the compiler, token for token: in particular
 //! the key literals, which the derive makes with the compiler's own
 //! `Literal::string` (the value derive makes none: its names go through
@@ -42,7 +42,7 @@ const NAMES: &[(&str, &[&str])] = &[
     ),
 ];
 
-/// Builds the viewer from the core's source list and the host's sources.
+/// Builds the viewer from the core's source list and the viewer's sources.
 fn build_viewer(dir: &Path) -> PathBuf {
     let root = Path::new(env!("CARGO_MANIFEST_DIR"));
     let list = std::fs::read_to_string(root.join("core/sources.txt")).unwrap();
@@ -52,12 +52,12 @@ fn build_viewer(dir: &Path) -> PathBuf {
         .filter(|l| !l.is_empty() && !l.starts_with('#'))
         .map(|l| root.join(l))
         .collect();
-    for entry in std::fs::read_dir(root.join("host")).unwrap().flatten() {
+    for entry in std::fs::read_dir(root.join("viewer")).unwrap().flatten() {
         if entry.path().extension().map_or(false, |e| e == "cpp") {
             sources.push(entry.path());
         }
     }
-    let exe = dir.join("telvane-expand");
+    let exe = dir.join("telvane-viewer");
     let cxx = std::env::var("CXX").unwrap_or_else(|_| "c++".into());
     let out = Command::new(&cxx)
         .args(["-std=c++17", "-O1", "-o"])
@@ -67,7 +67,7 @@ fn build_viewer(dir: &Path) -> PathBuf {
         .arg("-I")
         .arg(root.join("core/include"))
         .arg("-I")
-        .arg(root.join("host"))
+        .arg(root.join("viewer"))
         .args(&sources)
         .output()
         .unwrap_or_else(|e| panic!("cannot run {}: {}", cxx, e));

@@ -93,15 +93,6 @@ public:
         put(size_++, item);
         return true;
     }
-    // Appends a value-initialised item and returns it, to be filled in
-    // place; null when memory ran out.
-    [[nodiscard]] TELVANE_INLINE T *push_new() {
-        if (size_ == capacity_ && !regrow(grown(size_ + 1)))
-            return nullptr;
-        T *slot = data_ + size_++;
-        *slot = T();
-        return slot;
-    }
     void pop_back() {
         TELVANE_CHECK(size_ > 0);
         --size_;
@@ -129,7 +120,6 @@ public:
         size_ = n;
         return true;
     }
-    void clear() { size_ = 0; }
 
     // Hands the storage to the caller, who releases it with free(); the
     // array is empty afterwards.

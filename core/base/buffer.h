@@ -28,6 +28,7 @@ public:
     // Whether an append or reserve ran out of memory: the text lacks it.
     TELVANE_INLINE bool lost() const { return lost_; }
     void reserve(size_t n) { lost_ |= !chars_.reserve(n); }
+    size_t capacity() const { return chars_.capacity(); }
 
     TextBuffer &append(Text t) {
         lost_ |= !chars_.append(t.data(), t.size());

@@ -1,5 +1,5 @@
 // Well-formed UTF-8: no overlong forms, surrogates or values above
-// U+10FFFF. The core's input check; the host has its own.
+// U+10FFFF. The core's input check; the viewer has its own.
 #ifndef TELVANE_UTF8_H
 #define TELVANE_UTF8_H
 

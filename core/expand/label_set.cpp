@@ -1,224 +1,69 @@
 #include "expand/label_set.h"
 
 #include "base/failure.h"
-#include "expand/impl_parts.h"
-#include "parse/attr.h"
-#include "tokens/keywords.h"
+#include "tokens/fixed_code.h"
 
 namespace telvane {
 
-#define TELVANE_LABEL_ROW(word, classes) {#word, "r#" #word},
-#define TELVANE_NO_ROW(word, classes)
-const KeywordIdentifier KEYWORD_IDENTIFIERS[kKeywordIdentifierCount] = {
-    TELVANE_KEYWORDS(TELVANE_LABEL_ROW, TELVANE_NO_ROW)};
-#undef TELVANE_LABEL_ROW
-#undef TELVANE_NO_ROW
-
-Text label_key_name(Text name) {
-    for (const KeywordIdentifier &k : KEYWORD_IDENTIFIERS)
-        if (k.raw == name)
-            return k.keyword;
-    return name;
-}
-
 namespace {
 
-// One field as the expansion writes it, decided before anything is
-// written: a label keyed by its name, or its own label set in place.
-enum class FieldMode : uint8_t { Plain, Flatten };
+// Before the fields' statements.
+constexpr auto kLabelSetStart = TELVANE_FIXED_CODE(
+    "impl telvane_client::encoding::EncodeLabelSet for #name {"
+    "fn encode(&self, mut encoder: telvane_client::encoding::LabelSetEncoder)"
+    "-> std::result::Result<(), std::fmt::Error> {"
+    "use telvane_client::encoding::EncodeLabel;"
+    "use telvane_client::encoding::EncodeLabelKey;"
+    "use telvane_client::encoding::EncodeLabelValue;");
 
-struct LabelField {
-    TokenIndex name;
-    FieldMode mode;
-    Text key; // a plain field's label key
-};
+// A field with its own label set.
+constexpr auto kFlattenField =
+    TELVANE_FIXED_CODE("EncodeLabelSet::encode(&self.#field, encoder)?;");
 
-// The mode the field's first `telvane` attribute asks for; fails on any
-// argument but `flatten` (the mode returned is not to be used then).
-FieldMode field_mode(const TokenBuffer &in, const TypeDecl &decl,
-                     Failure &failure, const FieldDecl &f) {
-    for (const AttrDecl &attr : decl.attributes_in(f.attributes)) {
-        if (!attr_path_is(in, failure, attr, "telvane"))
-            continue;
-        TokenIndex ident =
-            attr_single_ident(in, failure, attr, "#[telvane(flatten)]");
-        if (ident == kNoToken)
-            return FieldMode::Plain;
-        Text arg = in.text(ident);
-        if (arg == "flatten")
-            return FieldMode::Flatten;
-        TextBuffer m;
-        m.append("Provided attribute '")
-            .append(arg)
-            .append("', but only 'flatten' is supported");
-        failure.fail(static_cast<TextBuffer &&>(m));
-        return FieldMode::Plain;
-    }
-    return FieldMode::Plain;
-}
+// A field as one label.
+constexpr auto kPlainField = TELVANE_FIXED_CODE(
+    "let mut label_encoder = encoder.encode_label();"
+    "let mut label_key_encoder = label_encoder.encode_label_key()?;"
+    "EncodeLabelKey::encode(&#key, &mut label_key_encoder)?;"
+    "let mut label_value_encoder = label_key_encoder.encode_label_value()?;"
+    "EncodeLabelValue::encode(&self.#field, &mut label_value_encoder)?;"
+    "label_value_encoder.finish()?;");
 
-// Every field's mode, in declaration order, into `fields`: the first
-// field that fails ends the expansion, before any token is written.
-bool label_fields(const TokenBuffer &in, const TypeDecl &decl, Failure &failure,
-                  Array<LabelField> &fields) {
-    if (!fields.reserve(decl.fields.size())) {
-        failure.out_of_memory();
-        return false;
-    }
-    for (const FieldDecl &f : decl.fields) {
-        FieldMode mode = field_mode(in, decl, failure, f);
-        if (failure.failed())
-            return false;
-        if (!fields.push_back(
-                {f.name, mode, label_key_name(in.text(f.name))})) {
-            failure.out_of_memory();
-            return false;
-        }
-    }
-    return true;
-}
-
-// `#receiver.#method()?;`, or without `?` when `try_` is false.
-void call_statement(TokenBuilder &out, Text receiver, Text method, bool try_) {
-    out.ident(receiver);
-    out.punct('.');
-    out.ident(method);
-    out.open(TELVANE_PAREN);
-    out.close();
-    if (try_)
-        out.punct('?');
-    out.punct(';');
-}
-
-// `let mut #local = #receiver.#method()?;`
-void let_statement(TokenBuilder &out, Text local, Text receiver, Text method,
-                   bool try_) {
-    out.ident("let");
-    out.ident("mut");
-    out.ident(local);
-    out.punct('=');
-    call_statement(out, receiver, method, try_);
-}
-
-// `&self.#field`
-void self_field(TokenBuilder &out, TokenIndex field) {
-    out.punct('&');
-    out.ident("self");
-    out.punct('.');
-    out.ident_ref(field);
-}
-
-// The statements for one field.
-void field_label_tokens(const LabelField &field, TokenBuilder &out) {
-    if (field.mode == FieldMode::Flatten) {
-        out.path("EncodeLabelSet", "encode");
-        out.open(TELVANE_PAREN);
-        self_field(out, field.name);
-        out.punct(',');
-        out.ident("encoder");
-        out.close();
-        out.punct('?');
-        out.punct(';');
-        return;
-    }
-
-    let_statement(out, "label_encoder", "encoder", "encode_label", false);
-    let_statement(out, "label_key_encoder", "label_encoder", "encode_label_key",
-                  true);
-
-    out.path("EncodeLabelKey", "encode");
-    out.open(TELVANE_PAREN);
-    out.punct('&');
-    out.string(field.key);
-    out.punct(',');
-    out.punct('&');
-    out.ident("mut");
-    out.ident("label_key_encoder");
-    out.close();
-    out.punct('?');
-    out.punct(';');
-
-    let_statement(out, "label_value_encoder", "label_key_encoder",
-                  "encode_label_value", true);
-
-    out.path("EncodeLabelValue", "encode");
-    out.open(TELVANE_PAREN);
-    self_field(out, field.name);
-    out.punct(',');
-    out.punct('&');
-    out.ident("mut");
-    out.ident("label_value_encoder");
-    out.close();
-    out.punct('?');
-    out.punct(';');
-
-    call_statement(out, "label_value_encoder", "finish", true);
-}
-
-// `use telvane_client::encoding::#name;`
-void use_encoding(TokenBuilder &out, Text name) {
-    out.ident("use");
-    out.path("telvane_client", "encoding", name);
-    out.punct(';');
-}
+constexpr auto kLabelSetEnd = TELVANE_FIXED_CODE("Ok(()) } }");
 
 } // namespace
 
-void expand_label_set(const TokenBuffer &in, const TypeDecl &decl,
-                      Failure &failure, TokenBuilder &out) {
-    if (decl.kind == BodyKind::Enum)
-        return failure.fail("Can not derive Encode for enum.");
-    if (decl.kind == BodyKind::Union)
-        return failure.fail("Can not derive Encode for union.");
-    if (decl.shape == FieldShape::Unnamed)
-        return failure.fail(
-            "Can not derive Encode for struct with unnamed fields.");
-    if (decl.shape == FieldShape::Unit)
-        return failure.fail(
-            "Can not derive Encode for struct with unit field.");
-
-    Array<LabelField> fields;
-    if (!label_fields(in, decl, failure, fields))
-        return;
-
-    // Reserved once, exactly.
-    size_t tokens = kLabelSetTokens;
-    size_t text = kLabelSetText;
-    for (const LabelField &f : fields) {
+void write_label_set(const LabelSetPlan &plan, TokenBuilder &out) {
+    // Reserved once, exactly: the runs below and each plain field's key.
+    size_t tokens = kLabelSetStart.token_count + kLabelSetEnd.token_count;
+    size_t text = kLabelSetStart.text_size + kLabelSetEnd.text_size;
+    for (const FieldPlan &f : plan.fields) {
         if (f.mode == FieldMode::Flatten) {
-            tokens += kFlattenFieldTokens;
-            text += kFlattenFieldText;
+            tokens += kFlattenField.token_count;
+            text += kFlattenField.text_size;
         } else {
-            tokens += kPlainFieldTokens;
-            text += kPlainFieldText + f.key.size();
+            tokens += kPlainField.token_count;
+            text += kPlainField.text_size + f.key.size();
         }
     }
-    out.reserve(tokens, text);
-    if (failure.failed())
+    if (!out.reserve(tokens, text))
         return;
 
-    impl_header(out, "EncodeLabelSet", decl.name);
-    out.open(TELVANE_BRACE);
-    {
-        encode_fn_start(out);
-        out.ident("mut");
-        out.ident("encoder");
-        out.punct(':');
-        out.path("telvane_client", "encoding", "LabelSetEncoder");
-        out.close();
-        result_return_type(out);
-        out.open(TELVANE_BRACE);
-        {
-            use_encoding(out, "EncodeLabel");
-            use_encoding(out, "EncodeLabelKey");
-            use_encoding(out, "EncodeLabelValue");
-            for (const LabelField &f : fields)
-                field_label_tokens(f, out);
-            ok_unit(out);
-        }
-        out.close();
+    out.code(kLabelSetStart, {plan.name});
+    for (const FieldPlan &f : plan.fields) {
+        if (f.mode == FieldMode::Flatten)
+            out.code(kFlattenField, {f.name});
+        else
+            out.code(kPlainField, {CodeHole(f.key), f.name});
     }
-    out.close();
+    out.code(kLabelSetEnd);
+}
+
+void expand_label_set(const CheckedTokens &in, const TypeDecl &decl,
+                      Failure &failure, TokenBuilder &out) {
+    LabelSetPlan plan;
+    if (plan_label_set(in, decl, failure, plan))
+        write_label_set(plan, out);
 }
 
 } // namespace telvane

@@ -1,68 +1,50 @@
 #include "expand/label_value.h"
 
 #include "base/failure.h"
-#include "expand/impl_parts.h"
+#include "tokens/fixed_code.h"
 
 namespace telvane {
 
-void expand_label_value(const TokenBuffer &, const TypeDecl &decl,
-                        Failure &failure, TokenBuilder &out) {
-    if (decl.kind == BodyKind::Struct)
-        return failure.fail("Can not derive EncodeLabel for struct.");
-    if (decl.kind == BodyKind::Union)
-        return failure.fail("Can not derive Encode for union.");
+namespace {
 
-    // Reserved once, exactly.
-    out.reserve(kLabelValueTokens + kArmTokens * decl.variants.size(),
-                kLabelValueText + kArmText * decl.variants.size());
-    if (failure.failed())
+// Before the match arms.
+constexpr auto kLabelValueStart = TELVANE_FIXED_CODE(
+    "impl telvane_client::encoding::EncodeLabelValue for #name {"
+    "fn encode(&self, encoder: &mut telvane_client::encoding::LabelValueEncoder)"
+    "-> std::result::Result<(), std::fmt::Error> {"
+    "use std::fmt::Write;"
+    "match self {");
+
+// One variant's arm.
+constexpr auto kArm = TELVANE_FIXED_CODE(
+    "#name::#variant => encoder.write_str(stringify!(#variant))?,");
+
+constexpr auto kLabelValueEnd = TELVANE_FIXED_CODE("} Ok(()) } }");
+
+} // namespace
+
+void write_label_value(const LabelValuePlan &plan, TokenBuilder &out) {
+    // Reserved once, exactly: the runs below.
+    size_t arms = plan.variant_count;
+    if (!out.reserve(kLabelValueStart.token_count + kArm.token_count * arms +
+                         kLabelValueEnd.token_count,
+                     kLabelValueStart.text_size + kArm.text_size * arms +
+                         kLabelValueEnd.text_size))
         return;
 
-    impl_header(out, "EncodeLabelValue", decl.name);
-    out.open(TELVANE_BRACE);
-    {
-        encode_fn_start(out);
-        out.ident("encoder");
-        out.punct(':');
-        out.punct('&');
-        out.ident("mut");
-        out.path("telvane_client", "encoding", "LabelValueEncoder");
-        out.close();
-        result_return_type(out);
-        out.open(TELVANE_BRACE);
-        {
-            out.ident("use");
-            out.path("std", "fmt", "Write");
-            out.punct(';');
-
-            out.ident("match");
-            out.ident("self");
-            out.open(TELVANE_BRACE);
-            for (const VariantDecl &v : decl.variants) {
-                out.ident_ref(decl.name);
-                out.op("::");
-                out.ident_ref(v.name);
-                out.op("=>");
-                out.ident("encoder");
-                out.punct('.');
-                out.ident("write_str");
-                out.open(TELVANE_PAREN);
-                out.ident("stringify");
-                out.punct('!');
-                out.open(TELVANE_PAREN);
-                out.ident_ref(v.name);
-                out.close();
-                out.close();
-                out.punct('?');
-                out.punct(',');
-            }
-            out.close();
-
-            ok_unit(out);
-        }
-        out.close();
+    out.code(kLabelValueStart, {plan.name});
+    for (size_t i = 0; i < arms; ++i) {
+        TokenIndex variant = plan.variants[i].name;
+        out.code(kArm, {plan.name, variant, variant});
     }
-    out.close();
+    out.code(kLabelValueEnd);
+}
+
+void expand_label_value(const CheckedTokens &, const TypeDecl &decl,
+                        Failure &failure, TokenBuilder &out) {
+    LabelValuePlan plan;
+    if (plan_label_value(decl, failure, plan))
+        write_label_value(plan, out);
 }
 
 } // namespace telvane

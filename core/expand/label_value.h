@@ -2,25 +2,22 @@
 #ifndef TELVANE_LABEL_VALUE_H
 #define TELVANE_LABEL_VALUE_H
 
+#include "expand/plan.h"
 #include "parse/decl.h"
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 #include "tokens/token_builder.h"
 
 #include <cstddef>
 
 namespace telvane {
 
-// What an expansion writes, in tokens and bytes of text, so that its output
-// is reserved once: the fixed frame, and each variant's arm. A test pins
-// every figure.
-constexpr size_t kLabelValueTokens = 71;
-constexpr size_t kLabelValueText = 157;
-constexpr size_t kArmTokens = 18;
-constexpr size_t kArmText = 25;
+// Writes the planned expansion to `out`; it fails only when memory runs
+// out (or the output outgrows the ABI's offsets).
+void write_label_value(const LabelValuePlan &plan, TokenBuilder &out);
 
-// Writes the expansion to `out`; a failure goes to `failure`, and the
-// output is not to be used then.
-void expand_label_value(const TokenBuffer &in, const TypeDecl &decl,
+// Plans, then writes, the expansion to `out`; a failure goes to
+// `failure`, and the output is not to be used then.
+void expand_label_value(const CheckedTokens &in, const TypeDecl &decl,
                         Failure &failure, TokenBuilder &out);
 
 } // namespace telvane

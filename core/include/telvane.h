@@ -1,6 +1,6 @@
-/* The C ABI between the host layer (Rust plug-in or the C++ tools) and the
- * expansion core. Everything crosses as flat arrays: no pointers into the
- * core's internals, no C++ types, no exceptions. */
+/* The C ABI between its callers (the Rust plug-in, the viewer and the C++
+ * tools) and the expansion core. Everything crosses as flat arrays: no pointers
+ * into the core's internals, no C++ types, no exceptions. */
 #ifndef TELVANE_H
 #define TELVANE_H
 
@@ -23,13 +23,18 @@ enum { TELVANE_ABI_VERSION = 1 };
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
 enum {
-    TELVANE_IDENT = 0,     /* text: the identifier as rendered, "r#" included */
+    TELVANE_IDENT = 0,     /* text: in input, the identifier as rendered, "r#"
+                            * included; in output, one of the core's fixed
+                            * words, never raw: an ASCII letter or "_", then
+                            * ASCII letters, digits and "_" (the plug-in
+                            * refuses any other; names from the input come
+                            * back as IDENT_REF) */
     TELVANE_PUNCT = 1,     /* value: the character; spacing set */
     TELVANE_LITERAL = 2,   /* text: the literal as rendered (quotes, suffix) */
     TELVANE_OPEN = 3,      /* delimiter set; starts a group */
     TELVANE_CLOSE = 4,     /* delimiter set; ends the innermost open group */
     TELVANE_IDENT_REF = 5, /* output only. value: index of an IDENT token of
-                            * the input; the host re-emits that identifier */
+                            * the input; the caller re-emits that identifier */
     TELVANE_STRING = 6     /* output only. text: the value of a string literal
                             * (holds nothing that needs escaping) */
 };
@@ -46,18 +51,20 @@ enum { TELVANE_ALONE = 0, TELVANE_JOINT = 1 };
 
 typedef struct telvane_token {
     uint8_t kind;
-    uint8_t spacing;      /* PUNCT only */
+    uint8_t spacing;      /* PUNCT only: TELVANE_ALONE or TELVANE_JOINT */
     uint8_t delimiter;    /* OPEN and CLOSE only */
-    uint8_t reserved;     /* zero; the core refuses other values */
+    uint8_t reserved;     /* zero; the core refuses other values in input,
+                           * the plug-in in output */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
-                           * input IDENT: free for the host (the core ignores it);
+                           * input IDENT: free for the caller (the core ignores it);
                            * IDENT_REF: the input token index */
     uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena;
                            * zero, as text_len is, on the other kinds */
     uint32_t text_len;
 } telvane_token;
 
-/* A token buffer: tokens in order, their texts in one arena. */
+/* A token buffer: tokens in order, their texts in one arena. A pointer may
+ * be NULL only when its count is zero, here and in the result's message. */
 typedef struct telvane_token_buffer {
     const telvane_token *tokens;
     size_t token_count;
@@ -70,7 +77,7 @@ enum { TELVANE_DERIVE_LABEL_SET = 0, TELVANE_DERIVE_LABEL_VALUE = 1 };
 enum {
     TELVANE_OK = 0,       /* output holds the expansion */
     TELVANE_FAILED = 1,   /* message holds the expansion's failure message */
-    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a host
+    TELVANE_MALFORMED = 2 /* the input token buffer itself is broken (a caller
                            * bug, or an unknown derive); message says how */
 };
 

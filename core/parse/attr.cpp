@@ -7,7 +7,7 @@ namespace telvane {
 namespace {
 
 // `#[path`, as written.
-void append_opening(TextBuffer &out, const TokenBuffer &in,
+void append_opening(TextBuffer &out, const CheckedTokens &in,
                     const AttrDecl &attr) {
     out.append("`#[");
     for (TokenIndex i = attr.path.begin; i < attr.path.end; ++i) {
@@ -19,8 +19,8 @@ void append_opening(TextBuffer &out, const TokenBuffer &in,
 }
 
 // The argument list's delimiters around `inside`: `(..)`, `[..]`, `{..}`.
-void append_group(TextBuffer &out, const TokenBuffer &in, const AttrDecl &attr,
-                  Text inside) {
+void append_group(TextBuffer &out, const CheckedTokens &in,
+                  const AttrDecl &attr, Text inside) {
     switch (in.delimiter(attr.group)) {
     case TELVANE_BRACKET: out.append('[').append(inside).append(']'); break;
     case TELVANE_BRACE: out.append('{').append(inside).append('}'); break;
@@ -40,7 +40,7 @@ TokenIndex fail_with(Failure &failure, Text allowed, const TextBuffer &found) {
 }
 
 // An attribute without an argument list: `#[a]` or `#[a = ..]`.
-TokenIndex fail_without_list(const TokenBuffer &in, Failure &failure,
+TokenIndex fail_without_list(const CheckedTokens &in, Failure &failure,
                              const AttrDecl &attr, Text allowed) {
     TextBuffer found;
     append_opening(found, in, attr);
@@ -52,7 +52,7 @@ TokenIndex fail_without_list(const TokenBuffer &in, Failure &failure,
 
 // An argument list that is not one identifier: `at` where it goes wrong,
 // after the identifier `ident` when the list starts with one.
-TokenIndex fail_in_list(const TokenBuffer &in, Failure &failure,
+TokenIndex fail_in_list(const CheckedTokens &in, Failure &failure,
                         const AttrDecl &attr, const parsing::Cursor &at,
                         TokenIndex ident, Text allowed) {
     TextBuffer found;
@@ -76,8 +76,8 @@ TokenIndex fail_in_list(const TokenBuffer &in, Failure &failure,
 
 } // namespace
 
-bool attr_path_is(const TokenBuffer &in, Failure &failure, const AttrDecl &attr,
-                  Text word) {
+bool attr_path_is(const CheckedTokens &in, Failure &failure,
+                  const AttrDecl &attr, Text word) {
     if (attr.leading_colons || attr.segments != 1)
         return false;
     parsing::Cursor c(in, failure, attr.path.begin, attr.path.end);
@@ -88,7 +88,7 @@ bool attr_path_is(const TokenBuffer &in, Failure &failure, const AttrDecl &attr,
     return text == word;
 }
 
-TokenIndex attr_single_ident(const TokenBuffer &in, Failure &failure,
+TokenIndex attr_single_ident(const CheckedTokens &in, Failure &failure,
                              const AttrDecl &attr, Text allowed) {
     if (attr.args != AttrArgs::Delimited)
         return fail_without_list(in, failure, attr, allowed);

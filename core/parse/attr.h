@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 #include "parse/decl.h"
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 
 #include <cstdint>
 
@@ -13,15 +13,15 @@ namespace telvane {
 
 // True when the attribute's path is exactly the single identifier `word`:
 // no leading `::`, one segment.
-bool attr_path_is(const TokenBuffer &in, Failure &failure, const AttrDecl &attr,
-                  Text word);
+bool attr_path_is(const CheckedTokens &in, Failure &failure,
+                  const AttrDecl &attr, Text word);
 
 // The attribute's delimited argument list as exactly one identifier (not a
 // keyword); returns its token index. Otherwise records the parse-failure
 // message, which names the attribute as written, what stands where it went
 // wrong, and `allowed`, the form the caller takes (`#[a(b)]`), and returns
 // kNoToken.
-TokenIndex attr_single_ident(const TokenBuffer &in, Failure &failure,
+TokenIndex attr_single_ident(const CheckedTokens &in, Failure &failure,
                              const AttrDecl &attr, Text allowed);
 
 } // namespace telvane

@@ -6,8 +6,8 @@
 
 #include "base/buffer.h"
 #include "base/failure.h"
+#include "tokens/checked_tokens.h"
 #include "tokens/keywords.h"
-#include "tokens/token_buffer.h"
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ public:
         TokenIndex raw;
     };
 
-    Cursor(const TokenBuffer &in, Failure &failure, TokenIndex pos,
+    Cursor(const CheckedTokens &in, Failure &failure, TokenIndex pos,
            TokenIndex end)
         : in_(in), failure_(failure), end_(end), pos_(pos), raw_(pos) {
         settle();
@@ -134,15 +134,6 @@ public:
         return true;
     }
 
-    // A non-keyword identifier; its index goes to `t`.
-    bool expect_ident(Text what, TokenIndex &t) {
-        t = pos_;
-        if (!ident() || is_keyword(in_.text(t)))
-            return expected(what);
-        bump();
-        return true;
-    }
-
     // An identifier that is_name() takes; its index goes to `t`.
     bool expect_name(Text what, TokenIndex &t) {
         t = pos_;
@@ -165,7 +156,7 @@ public:
     void found(TextBuffer &out) const;
 
 protected:
-    const TokenBuffer &in_;
+    const CheckedTokens &in_;
     Failure &failure_;
     const TokenIndex end_;
 

@@ -180,7 +180,7 @@ TokenRange Parser::visibility() {
 
 namespace telvane {
 
-bool parse_type_decl(const TokenBuffer &in, Failure &failure, TypeDecl &d) {
+bool parse_type_decl(const CheckedTokens &in, Failure &failure, TypeDecl &d) {
     parsing::Parser p(in, failure, d, TokenIndex{0}, in.end());
     return p.declaration();
 }

@@ -6,13 +6,13 @@
 
 #include "base/failure.h"
 #include "parse/decl.h"
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 
 namespace telvane {
 
 // Parses the whole input as one struct, enum or union declaration into
 // `d`; false when it recorded a failure in `failure`.
-[[nodiscard]] bool parse_type_decl(const TokenBuffer &in, Failure &failure,
+[[nodiscard]] bool parse_type_decl(const CheckedTokens &in, Failure &failure,
                                    TypeDecl &d);
 
 } // namespace telvane

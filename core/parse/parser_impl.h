@@ -48,8 +48,8 @@ TokenRange walk_expression(Cursor &at);
 // is not to be used then.
 class Parser : public Lookahead {
 public:
-    Parser(const TokenBuffer &in, Failure &failure, TypeDecl &d, TokenIndex pos,
-           TokenIndex end)
+    Parser(const CheckedTokens &in, Failure &failure, TypeDecl &d,
+           TokenIndex pos, TokenIndex end)
         : Lookahead(in, failure, pos, end), d_(d) {}
 
     bool declaration();

@@ -4,10 +4,12 @@
 
 namespace telvane {
 
-void TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
+bool TokenBuilder::reserve(size_t tokens, size_t text_bytes) {
     text_.reserve(text_bytes);
-    if (!tokens_.reserve(tokens) || text_.lost())
-        failure_.out_of_memory();
+    if (tokens_.reserve(tokens) && !text_.lost())
+        return true;
+    failure_.out_of_memory();
+    return false;
 }
 
 uint32_t TokenBuilder::add_text(Text s) {
@@ -23,61 +25,58 @@ uint32_t TokenBuilder::add_text(Text s) {
     return offset;
 }
 
-void TokenBuilder::add_with_text(uint8_t kind, Text s) {
-    uint32_t offset = add_text(s);
-    telvane_token &t = add();
-    t.kind = kind;
-    t.text_offset = offset;
-    t.text_len = static_cast<uint32_t>(s.size());
-}
-
-void TokenBuilder::ident(Text word) { add_with_text(TELVANE_IDENT, word); }
-
-void TokenBuilder::ident_ref(TokenIndex input_index) {
-    telvane_token &t = add();
-    t.kind = TELVANE_IDENT_REF;
-    t.value = input_index.value;
-}
-
-void TokenBuilder::punct_spaced(char c, uint8_t spacing) {
-    telvane_token &t = add();
-    t.kind = TELVANE_PUNCT;
-    t.spacing = spacing;
-    t.value = static_cast<unsigned char>(c);
-}
-
-void TokenBuilder::op(const char (&two)[3]) {
-    punct_spaced(two[0], TELVANE_JOINT);
-    punct_spaced(two[1], TELVANE_ALONE);
-}
-
-void TokenBuilder::string(Text value) { add_with_text(TELVANE_STRING, value); }
-
-void TokenBuilder::open(telvane_delimiter delimiter) {
-    telvane_token &t = add();
-    t.kind = TELVANE_OPEN;
-    t.delimiter = static_cast<uint8_t>(delimiter);
-    TELVANE_CHECK(depth_ < kMaxDepth);
-    open_[depth_++] = delimiter;
-}
-
-void TokenBuilder::close() {
-    TELVANE_CHECK(depth_ > 0);
-    telvane_token &t = add();
-    t.kind = TELVANE_CLOSE;
-    t.delimiter = static_cast<uint8_t>(open_[--depth_]);
-}
-
-void TokenBuilder::path(Text a, Text b) {
-    ident(a);
-    op("::");
-    ident(b);
-}
-
-void TokenBuilder::path(Text a, Text b, Text c) {
-    path(a, b);
-    op("::");
-    ident(c);
+void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
+                        size_t hole_count) {
+    TELVANE_CHECK(hole_count == run.holes);
+    // After a failure the output is never handed out: nothing more is
+    // written, so no run closes a group that a failed one did not open.
+    if (failure_.failed())
+        return;
+    size_t first = tokens_.size();
+    if (!tokens_.append(run.tokens, run.token_count)) {
+        failure_.out_of_memory();
+        return;
+    }
+    // The text goes in as token by token it would: the fixed text in
+    // order, each string's where its hole stands.
+    size_t base = text_.size();
+    size_t copied = 0;   // of the fixed text
+    size_t inserted = 0; // by strings
+    const CodeHole *hole = holes;
+    telvane_token *end = tokens_.data() + tokens_.size();
+    for (telvane_token *t = tokens_.data() + first; t != end; ++t) {
+        switch (t->kind) {
+        case TELVANE_IDENT:
+            t->text_offset =
+                static_cast<uint32_t>(base + inserted + t->text_offset);
+            break;
+        case TELVANE_OPEN:
+            TELVANE_CHECK(depth_ < kMaxDepth);
+            open_[depth_++] = static_cast<telvane_delimiter>(t->delimiter);
+            break;
+        case TELVANE_CLOSE:
+            TELVANE_CHECK(depth_ > 0 && open_[depth_ - 1] == t->delimiter);
+            --depth_;
+            break;
+        case kCodeHole:
+            if (hole->is_string) {
+                add_text(run.text.first(t->text_offset).after(copied));
+                copied = t->text_offset;
+                t->kind = TELVANE_STRING;
+                t->text_offset = add_text(hole->string);
+                t->text_len = static_cast<uint32_t>(hole->string.size());
+                inserted += hole->string.size();
+            } else {
+                t->kind = TELVANE_IDENT_REF;
+                t->value = hole->ref.value;
+                t->text_offset = 0;
+            }
+            ++hole;
+            break;
+        default: break;
+        }
+    }
+    add_text(run.text.after(copied));
 }
 
 } // namespace telvane

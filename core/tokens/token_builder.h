@@ -1,8 +1,9 @@
 // The output token builder. Tokens are appended in order into one flat
-// buffer; a group is an OPEN, its inner tokens, and a CLOSE. Fixed words get
-// the call-site span on the host side; identifiers taken from the
-// declaration are appended as references so the host re-emits the very same
-// identifier (span and rawness kept).
+// buffer, a fixed run at a time (tokens/fixed_code.h); a group is an OPEN,
+// its inner tokens, and a CLOSE. Fixed words get the call-site span on the
+// caller's side; identifiers taken from the declaration are appended as
+// references so the caller re-emits the very same identifier (span and
+// rawness kept).
 //
 // An output that runs out of memory, or outgrows the ABI's 32-bit offsets,
 // records that in the expansion's Failure; the appends after it are still
@@ -19,32 +20,45 @@
 
 namespace telvane {
 
+// The kind of a hole in a fixed run (tokens/fixed_code.h), which the run's
+// writer fills; never handed out.
+constexpr uint8_t kCodeHole = 0xFF;
+
+// A fixed run of output: its tokens, whose identifiers' texts lie in
+// `text` in token order, and the number of holes among them. Each hole
+// holds in `text_offset` how much of `text` comes before it.
+struct CodeRun {
+    const telvane_token *tokens;
+    size_t token_count;
+    Text text;
+    uint32_t holes;
+};
+
+// What fills one hole: an identifier of the input, re-emitted exactly as
+// declared, or the value of a string literal.
+struct CodeHole {
+    CodeHole(TokenIndex input_index) : ref(input_index) {}
+    explicit CodeHole(Text value) : string(value), is_string(true) {}
+    TokenIndex ref = kNoToken;
+    Text string;
+    bool is_string = false;
+};
+
 class TokenBuilder {
 public:
     explicit TokenBuilder(Failure &failure) : failure_(failure) {}
 
-    // Reserves room for about `tokens` tokens and `text_bytes` of text.
-    void reserve(size_t tokens, size_t text_bytes);
+    // Reserves room for `tokens` tokens and `text_bytes` of text. False
+    // when memory ran out, which is recorded.
+    bool reserve(size_t tokens, size_t text_bytes);
 
-    // A fixed identifier (never raw: no fixed word starts with "r#").
-    void ident(Text word);
-    // The identifier of input token `input_index`, exactly as declared.
-    void ident_ref(TokenIndex input_index);
-    // One punctuation character, Alone.
-    void punct(char c) { punct_spaced(c, TELVANE_ALONE); }
-    // A two-character operator such as "::", "->" or "=>": the first
-    // character Joint, the second Alone.
-    void op(const char (&two)[3]);
-    // A string literal whose value is `value`.
-    void string(Text value);
-    // Opens a group; everything appended until the matching close() is its
-    // inner stream.
-    void open(telvane_delimiter delimiter);
-    void close();
-
-    // Appends `a::b` or `a::b::c` as identifiers joined by "::".
-    void path(Text a, Text b);
-    void path(Text a, Text b, Text c);
+    // Appends the run, its holes filled by `holes` in order, one for each.
+    void code(const CodeRun &run, const CodeHole *holes, size_t hole_count);
+    template <size_t N>
+    void code(const CodeRun &run, const CodeHole (&holes)[N]) {
+        code(run, holes, N);
+    }
+    void code(const CodeRun &run) { code(run, nullptr, 0); }
 
     const Array<telvane_token> &tokens() const { return tokens_; }
     const TextBuffer &text() const { return text_; }
@@ -53,19 +67,7 @@ public:
     char *take_text() { return text_.take_storage(); }
 
 private:
-    // A new token, zeroed, to be filled in place (a token built aside and
-    // copied in costs a stall on every append); a spare one when memory
-    // ran out, as the output is not handed out then.
-    TELVANE_INLINE telvane_token &add() {
-        if (telvane_token *t = tokens_.push_new())
-            return *t;
-        failure_.out_of_memory();
-        spare_ = telvane_token{};
-        return spare_;
-    }
-    void punct_spaced(char c, uint8_t spacing);
     uint32_t add_text(Text s);
-    void add_with_text(uint8_t kind, Text s);
 
     // The expanders' own code decides how deep groups nest, no input does.
     static constexpr uint8_t kMaxDepth = 16;
@@ -74,7 +76,6 @@ private:
     Array<telvane_token> tokens_;
     TextBuffer text_;
     telvane_delimiter open_[kMaxDepth] = {}; // the groups still open
-    telvane_token spare_{};
     uint8_t depth_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "base/buffer.h"
 #include "base/failure.h"
 #include "support.h"
+#include "tokens/fixed_code.h"
 #include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ struct Record {
     uint32_t end = 9;
 };
 
-TEST(Array, ResizeAppendAndClear) {
+TEST(Array, ResizeAndAppend) {
     Array<Record> r;
     ASSERT_TRUE(r.resize(3));
     ASSERT_EQ(r.size(), 3u);
@@ -107,15 +108,6 @@ TEST(Array, ResizeAppendAndClear) {
     EXPECT_EQ(r.size(), 1u);
     ASSERT_TRUE(r.resize(2));
     EXPECT_EQ(r[1].begin, 5u); // a regrown slot is set again
-    // push_new() hands out a slot set as resize() sets one, growth or not.
-    for (int i = 0; i < 20; ++i) {
-        Record *x = r.push_new();
-        ASSERT_NE(x, nullptr);
-        EXPECT_TRUE(x->begin == 5 && x->end == 9);
-        x->begin = static_cast<uint32_t>(i);
-    }
-    ASSERT_EQ(r.size(), 22u);
-    EXPECT_EQ(r[21].begin, 19u);
 
     Array<int> a;
     ASSERT_TRUE(a.append(nullptr, 0));
@@ -125,9 +117,6 @@ TEST(Array, ResizeAppendAndClear) {
     ASSERT_TRUE(a.append(items, 3));
     EXPECT_EQ((std::vector<int>(a.begin(), a.end())),
               (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    a.clear();
-    EXPECT_TRUE(a.empty());
-    EXPECT_EQ(a.capacity(), 8u); // cleared, the storage stays for reuse
 }
 
 TEST(Array, MovesLeaveOneOwner) {
@@ -291,9 +280,30 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
     EXPECT_DEATH(own.append(own.view().after(1)), "check failed: !overlaps");
     Text t = "ab";
     EXPECT_DEATH(static_cast<void>(t[2]), "check failed: i < size_");
+    // A run that closes a group no run opened, or another one than is open.
     Failure failure;
     TokenBuilder out(failure);
-    EXPECT_DEATH(out.close(), "check failed: depth_ > 0");
+    static constexpr auto kClose = TELVANE_FIXED_CODE("}");
+    EXPECT_DEATH(out.code(kClose), "check failed: depth_ > 0");
+    static constexpr auto kOpen = TELVANE_FIXED_CODE("(");
+    out.code(kOpen);
+    EXPECT_DEATH(out.code(kClose), "check failed: .*open_\\[depth_ - 1\\]");
+}
+
+// After a failure nothing more is written: a run cut short by running out
+// of memory may leave its groups unopened, and the runs after it must not
+// close them.
+TEST(TokenBuilder, NothingIsWrittenAfterAFailure) {
+    static constexpr auto kOpen = TELVANE_FIXED_CODE("f(");
+    static constexpr auto kClose = TELVANE_FIXED_CODE(") }");
+    Failure f;
+    TokenBuilder out(f);
+    out.code(kOpen);
+    ASSERT_EQ(out.tokens().size(), 2u);
+    f.out_of_memory();
+    out.code(kClose);
+    EXPECT_EQ(out.tokens().size(), 2u);
+    EXPECT_EQ(out.text().size(), 1u);
 }
 
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
@@ -301,12 +311,13 @@ TEST(CheckDeathTest, BrokenInvariantsStopWhereTheyHappen) {
 // is never read: the size check comes first.
 TEST(TokenBuilder, OutputPastThirtyTwoBitOffsetsFails) {
     static const char byte = 'x';
+    static constexpr auto kString = TELVANE_FIXED_CODE("#key");
     Failure f;
     TokenBuilder out(f);
-    out.string("ab");
+    out.code(kString, {CodeHole(Text("ab"))});
     EXPECT_FALSE(f.failed());
     // Two bytes already there: this one would end at UINT32_MAX.
-    out.string(Text(&byte, size_t{UINT32_MAX} - 2));
+    out.code(kString, {CodeHole(Text(&byte, size_t{UINT32_MAX} - 2))});
     EXPECT_EQ(f.kind(), Failure::Kind::Expansion);
     EXPECT_EQ(sv(f.message()), "telvane-derive: output too large");
     EXPECT_EQ(out.text().size(), 2u);

@@ -1,4 +1,4 @@
-// The host's string literal escapes (what the viewer prints for a STRING
+// The viewer's string literal escapes (what the viewer prints for a STRING
 // token) and the generated table behind them. That the result matches the
 // compiler's own is tested through the compiler, in tests/viewer.rs.
 #include "escape.h"
@@ -14,7 +14,7 @@ namespace {
 
 std::string escaped(const std::string &value) {
     std::string out;
-    host::append_string_literal(out, value);
+    viewer::append_string_literal(out, value);
     return out;
 }
 
@@ -61,22 +61,22 @@ TEST(Escape, RefusesTextThatIsNotUtf8) {
 // The lookup is a binary search: the generator must write sorted, disjoint,
 // non-adjacent ranges of code points.
 TEST(Escape, TableIsSortedDisjointAndNamesItsVersion) {
-    ASSERT_GT(host::kUnicodeEscapedCount, 0u);
-    for (size_t i = 0; i < host::kUnicodeEscapedCount; ++i) {
-        const host::CodeRange &r = host::kUnicodeEscaped[i];
+    ASSERT_GT(viewer::kUnicodeEscapedCount, 0u);
+    for (size_t i = 0; i < viewer::kUnicodeEscapedCount; ++i) {
+        const viewer::CodeRange &r = viewer::kUnicodeEscaped[i];
         EXPECT_LE(r.first, r.last) << i;
         EXPECT_LE(r.last, 0x10FFFFu) << i;
         if (i > 0) {
-            EXPECT_GT(r.first, host::kUnicodeEscaped[i - 1].last + 1) << i;
+            EXPECT_GT(r.first, viewer::kUnicodeEscaped[i - 1].last + 1) << i;
         }
     }
-    EXPECT_NE(std::string(host::kUnicodeTablesVersion), "");
+    EXPECT_NE(std::string(viewer::kUnicodeTablesVersion), "");
     // The edges of the first and last ranges.
-    EXPECT_TRUE(host::escaped_as_unicode(0));
-    EXPECT_TRUE(host::escaped_as_unicode(0x1F));
-    EXPECT_FALSE(host::escaped_as_unicode(' '));
-    EXPECT_FALSE(host::escaped_as_unicode('~'));
-    EXPECT_TRUE(host::escaped_as_unicode(0x10FFFF));
+    EXPECT_TRUE(viewer::escaped_as_unicode(0));
+    EXPECT_TRUE(viewer::escaped_as_unicode(0x1F));
+    EXPECT_FALSE(viewer::escaped_as_unicode(' '));
+    EXPECT_FALSE(viewer::escaped_as_unicode('~'));
+    EXPECT_TRUE(viewer::escaped_as_unicode(0x10FFFF));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Both expanders beyond what the viewer prints (tests/expand holds that):
 // the exact output tokens of a few declarations (the viewer drops invisible
 // groups, these comparisons see them), the helper attribute's arguments
-// token for token, determinism, the size figures the output is reserved
-// by, the keyword table, and the ABI's refusal of a broken buffer.
+// token for token, determinism, the room each writer reserves against what
+// it writes, the keyword table, and the ABI's refusal of a broken buffer.
 #include "expand/label_set.h"
 #include "expand/label_value.h"
+#include "expand/plan.h"
+#include "parse/parser.h"
 #include "support.h"
 #include "tokens/keywords.h"
 
@@ -201,7 +203,7 @@ TEST(Expanders, SameInputSameOutput) {
     const char *src =
         "struct S { a: u8, r#type: u8, #[telvane(flatten)] b: B }";
     for (int derive : {TELVANE_DERIVE_LABEL_SET, TELVANE_DERIVE_LABEL_VALUE}) {
-        host::TokenBuffer b = host::lex(
+        viewer::LexedTokens b = viewer::lex(
             derive == TELVANE_DERIVE_LABEL_SET ? src : "enum E { A, r#type }");
         telvane_token_buffer in = b.view();
         telvane_result r1, r2;
@@ -220,43 +222,50 @@ TEST(Expanders, SameInputSameOutput) {
     }
 }
 
-// Each expander reserves its output by these figures: they must be what it
-// writes, token for token and byte for byte.
+// Each writer reserves its output once: the room it takes must be what it
+// writes, token for token and byte for byte, so that nothing grows on the
+// way and nothing is left over. A fresh array's capacity is what was
+// reserved, and grows past it only by doubling.
 struct SizeCase {
     int derive;
     const char *source;
-    size_t tokens;
-    size_t text;
 };
 
 const SizeCase kSizes[] = {
-    {TELVANE_DERIVE_LABEL_SET, "struct S {}", kLabelSetTokens, kLabelSetText},
-    {TELVANE_DERIVE_LABEL_SET, "struct S { a: u8 }",
-     kLabelSetTokens + kPlainFieldTokens, kLabelSetText + kPlainFieldText + 1},
-    {TELVANE_DERIVE_LABEL_SET, "struct S { #[telvane(flatten)] b: B }",
-     kLabelSetTokens + kFlattenFieldTokens, kLabelSetText + kFlattenFieldText},
-    // Keys `type` and `r#name`.
+    {TELVANE_DERIVE_LABEL_SET, "struct S {}"},
+    {TELVANE_DERIVE_LABEL_SET, "struct S { a: u8 }"},
+    {TELVANE_DERIVE_LABEL_SET, "struct S { #[telvane(flatten)] b: B }"},
+    // Keys `type`, `r#name` and a long one.
     {TELVANE_DERIVE_LABEL_SET,
-     "struct S { r#type: u8, #[telvane(flatten)] b: B, r#name: u8 }",
-     kLabelSetTokens + 2 * kPlainFieldTokens + kFlattenFieldTokens,
-     kLabelSetText + 2 * kPlainFieldText + 4 + 6 + kFlattenFieldText},
-    {TELVANE_DERIVE_LABEL_VALUE, "enum E {}", kLabelValueTokens,
-     kLabelValueText},
-    {TELVANE_DERIVE_LABEL_VALUE, "enum E { A, Bee(u8), C = 1 }",
-     kLabelValueTokens + 3 * kArmTokens, kLabelValueText + 3 * kArmText},
+     "struct S { r#type: u8, #[telvane(flatten)] b: B, r#name: u8,"
+     " a_rather_long_field_name_for_its_key: u8 }"},
+    {TELVANE_DERIVE_LABEL_VALUE, "enum E {}"},
+    {TELVANE_DERIVE_LABEL_VALUE, "enum E { A, Bee(u8), C = 1 }"},
 };
 
-TEST(Expanders, SizeFiguresAreWhatIsWritten) {
+TEST(Expanders, ReservedIsWhatIsWritten) {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(c.source);
-        host::TokenBuffer input = host::lex(c.source);
-        telvane_token_buffer in = input.view();
-        telvane_result r;
-        ASSERT_EQ(telvane_expand(TELVANE_ABI_VERSION, c.derive, &in, &r),
-                  TELVANE_OK);
-        EXPECT_EQ(r.output.token_count, c.tokens);
-        EXPECT_EQ(r.output.text_len, c.text);
-        telvane_result_free(&r);
+        viewer::LexedTokens input = viewer::lex(c.source);
+        Failure failure;
+        CheckedTokens in;
+        ASSERT_TRUE(in.read(input.view(), failure)) << failure.message();
+        TypeDecl decl;
+        ASSERT_TRUE(parse_type_decl(in, failure, decl)) << failure.message();
+        TokenBuilder out(failure);
+        if (c.derive == TELVANE_DERIVE_LABEL_SET) {
+            LabelSetPlan plan;
+            ASSERT_TRUE(plan_label_set(in, decl, failure, plan));
+            write_label_set(plan, out);
+        } else {
+            LabelValuePlan plan;
+            ASSERT_TRUE(plan_label_value(decl, failure, plan));
+            write_label_value(plan, out);
+        }
+        ASSERT_FALSE(failure.failed()) << failure.message();
+        EXPECT_GT(out.tokens().size(), 0u);
+        EXPECT_EQ(out.tokens().capacity(), out.tokens().size());
+        EXPECT_EQ(out.text().capacity(), out.text().size());
     }
 }
 
@@ -325,7 +334,7 @@ TEST(Abi, MalformedBuffersAreRejectedWithAMessage) {
 // A caller built against another version of the ABI is refused, its
 // version named, before anything of the buffer is read.
 TEST(Abi, AnotherVersionIsRefused) {
-    host::TokenBuffer b = host::lex("struct S { a: u8 }");
+    viewer::LexedTokens b = viewer::lex("struct S { a: u8 }");
     telvane_token_buffer in = b.view();
     struct Case {
         uint32_t version;
@@ -351,7 +360,7 @@ TEST(Abi, AnotherVersionIsRefused) {
 
 // The fields a token kind does not use must be empty: `reserved` is kept
 // for a later version of the ABI, and only identifiers and literals carry
-// text. A host that sets them is broken, and is told where.
+// text. A caller that sets them is broken, and is told where.
 TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
     // 0 `struct`, 1 `S`, 2 `{`, 3 `a`, 4 `:`, 5 `u8`, 6 `}`
     const std::string source = "struct S { a: u8 }";
@@ -379,13 +388,13 @@ TEST(Abi, FieldsATokenDoesNotUseAreRefused) {
              t.text_len = 6;
          },
          "token buffer: text on a token that carries none at token 6"},
-        // An identifier's value is the host's own.
+        // An identifier's value is the caller's own.
         {"a value on an identifier", 5, [](telvane_token &t) { t.value = 77; },
          ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        host::TokenBuffer b = host::lex(source);
+        viewer::LexedTokens b = viewer::lex(source);
         ASSERT_EQ(b.tokens.size(), 7u);
         c.change(b.tokens[c.token]);
         telvane_token_buffer in = b.view();

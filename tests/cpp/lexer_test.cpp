@@ -1,4 +1,4 @@
-// The stand-in host's lexer: the tokens it gives (as the compiler hands
+// The viewer's lexer: the tokens it gives (as the compiler hands
 // them to a derive) and its errors.
 #include "lexer.h"
 #include "support.h"
@@ -12,9 +12,9 @@
 namespace telvane {
 namespace {
 
-using host::LexError;
-using host::TokenBuffer;
 using test::render;
+using viewer::LexedTokens;
+using viewer::LexError;
 
 struct LexCase {
     const char *source;
@@ -81,7 +81,7 @@ TEST(Lexer, TokensAsTheCompilerHandsThem) {
     for (const LexCase &c : kLexCases) {
         SCOPED_TRACE(c.source);
         try {
-            EXPECT_EQ(render(host::lex(c.source)), c.tokens);
+            EXPECT_EQ(render(viewer::lex(c.source)), c.tokens);
         } catch (const LexError &e) {
             ADD_FAILURE() << e.line << ":" << e.column << ": " << e.message;
         }
@@ -89,7 +89,7 @@ TEST(Lexer, TokensAsTheCompilerHandsThem) {
 }
 
 TEST(Lexer, IdentifiersAreNumberedInOrder) {
-    TokenBuffer b = host::lex("a 'b /// d\n r#c");
+    LexedTokens b = viewer::lex("a 'b /// d\n r#c");
     std::vector<uint32_t> ordinals;
     for (const telvane_token &t : b.tokens)
         if (t.kind == TELVANE_IDENT)
@@ -151,7 +151,7 @@ TEST(Lexer, ErrorsSayWhatAndWhere) {
     for (const ErrorCase &c : kErrors) {
         SCOPED_TRACE(c.source);
         try {
-            host::lex(c.source);
+            viewer::lex(c.source);
             ADD_FAILURE() << "lexed without an error";
         } catch (const LexError &e) {
             EXPECT_EQ(e.message, c.message);

@@ -64,7 +64,7 @@ Outcome outcome(int derive, const std::string &source) {
     test::Expansion e;
     try {
         e = test::expand(derive, source);
-    } catch (const host::LexError &error) {
+    } catch (const viewer::LexError &error) {
         o.text = error.message;
         return o;
     }

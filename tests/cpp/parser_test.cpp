@@ -13,7 +13,7 @@
 namespace telvane {
 namespace {
 
-std::string text_of(const TokenBuffer &in, TokenIndex i) {
+std::string text_of(const CheckedTokens &in, TokenIndex i) {
     return i == kNoToken ? "<none>" : std::string(sv(in.text(i)));
 }
 
@@ -230,9 +230,9 @@ const DeclCase kDecls[] = {
 TEST(Parser, AcceptsDeclarationForms) {
     for (const DeclCase &c : kDecls) {
         SCOPED_TRACE(c.source);
-        host::TokenBuffer b = host::lex(c.source);
+        viewer::LexedTokens b = viewer::lex(c.source);
         Failure failure;
-        TokenBuffer in;
+        CheckedTokens in;
         ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
         TypeDecl d;
         if (!parse_type_decl(in, failure, d)) {
@@ -258,10 +258,10 @@ TEST(Parser, AcceptsDeclarationForms) {
 }
 
 TEST(Parser, RecordsVariantShapesAndAttributes) {
-    host::TokenBuffer b = host::lex(
+    viewer::LexedTokens b = viewer::lex(
         "/// Doc.\n#[a] enum E { #[x] #[y] A, B(u8, u16), C { x: u8 } = 4 }");
     Failure failure;
-    TokenBuffer in;
+    CheckedTokens in;
     ASSERT_TRUE(in.read(b.view(), failure)) << failure.message();
     TypeDecl d;
     ASSERT_TRUE(parse_type_decl(in, failure, d)) << failure.message();

@@ -1,8 +1,9 @@
-// The stand-in host's printer: printed input and expansions lex back to the
+// The viewer's printer: printed input and expansions lex back to the
 // same tokens, and its layout.
 #include "lexer.h"
 #include "printer.h"
 #include "support.h"
+#include "tokens/fixed_code.h"
 #include "tokens/token_builder.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 namespace telvane {
 namespace {
 
-using host::TokenBuffer;
 using test::render;
+using viewer::LexedTokens;
 
 const char *const kDeclarations[] = {
     "/// A label set.\n#[derive(EncodeLabelSet, Debug)]\n"
@@ -39,10 +40,10 @@ const char *const kDeclarations[] = {
 
 TEST(Printer, PrintedInputLexesBackToTheSameTokens) {
     for (const char *source : kDeclarations) {
-        TokenBuffer lexed = host::lex(source);
-        std::string printed = host::print(lexed.view(), nullptr);
+        LexedTokens lexed = viewer::lex(source);
+        std::string printed = viewer::print(lexed.view(), nullptr);
         SCOPED_TRACE(printed);
-        EXPECT_EQ(render(host::lex(printed)), render(lexed));
+        EXPECT_EQ(render(viewer::lex(printed)), render(lexed));
     }
 }
 
@@ -69,50 +70,47 @@ TEST(Printer, PrintedExpansionLexesBackToTheSameTokens) {
 }
 
 TEST(Printer, StringsAreEscapedAndReferencesChecked) {
+    static constexpr auto kCode = TELVANE_FIXED_CODE("f(#key) #name");
     Failure failure;
     TokenBuilder b(failure);
-    b.ident("f");
-    b.open(TELVANE_PAREN);
-    b.string("q\"b\\s\nl\t'");
-    b.close();
-    b.ident_ref(TokenIndex{0});
+    b.code(kCode, {CodeHole(Text("q\"b\\s\nl\t'")), TokenIndex{0}});
     telvane_token_buffer out{b.tokens().data(), b.tokens().size(),
                              b.text().data(), b.text().size()};
-    TokenBuffer input = host::lex("r#type");
+    LexedTokens input = viewer::lex("r#type");
     telvane_token_buffer in = input.view();
-    EXPECT_EQ(render(host::lex(host::print(out, &in))),
+    EXPECT_EQ(render(viewer::lex(viewer::print(out, &in))),
               (std::vector<std::string>{"I:f", "(", "L:\"q\\\"b\\\\s\\nl\\t'\"",
                                         ")", "I:r#type"}));
 
-    TokenBuffer not_ident = host::lex("1");
+    LexedTokens not_ident = viewer::lex("1");
     telvane_token_buffer literal_only = not_ident.view();
-    EXPECT_THROW(host::print(out, nullptr), std::invalid_argument);
-    EXPECT_THROW(host::print(out, &literal_only), std::invalid_argument);
+    EXPECT_THROW(viewer::print(out, nullptr), std::invalid_argument);
+    EXPECT_THROW(viewer::print(out, &literal_only), std::invalid_argument);
 }
 
 TEST(Printer, LaysOutBracesOneItemPerLine) {
-    TokenBuffer b = host::lex("struct S { a: Vec<u8, A>, b: [u8; 2] }"
-                              " fn f() { if x {} else { y; } }");
-    EXPECT_EQ(host::print(b.view(), nullptr), "struct S {\n"
-                                              "    a : Vec < u8 , A >,\n"
-                                              "    b : [u8 ; 2 ]\n"
-                                              "}\n"
-                                              "fn f () {\n"
-                                              "    if x {} else {\n"
-                                              "        y ;\n"
-                                              "    }\n"
-                                              "}");
+    LexedTokens b = viewer::lex("struct S { a: Vec<u8, A>, b: [u8; 2] }"
+                                " fn f() { if x {} else { y; } }");
+    EXPECT_EQ(viewer::print(b.view(), nullptr), "struct S {\n"
+                                                "    a : Vec < u8 , A >,\n"
+                                                "    b : [u8 ; 2 ]\n"
+                                                "}\n"
+                                                "fn f () {\n"
+                                                "    if x {} else {\n"
+                                                "        y ;\n"
+                                                "    }\n"
+                                                "}");
 }
 
 TEST(Printer, InvisibleGroupsPrintAsTheirContents) {
-    TokenBuffer b = host::lex("a\u27e6b c\u27e7\u27e6\u27e7d");
-    EXPECT_EQ(render(host::lex(host::print(b.view(), nullptr))),
+    LexedTokens b = viewer::lex("a\u27e6b c\u27e7\u27e6\u27e7d");
+    EXPECT_EQ(render(viewer::lex(viewer::print(b.view(), nullptr))),
               (std::vector<std::string>{"I:a", "I:b", "I:c", "I:d"}));
 }
 
 // Recursion on depth would overflow the stack here, and per-character
 // rescanning would not finish.
-TEST(Host, DeepNestingAndLongTokens) {
+TEST(Printer, DeepNestingAndLongTokens) {
     const size_t depth = 100000;
     const char *opens[] = {"(", "[", "{", "\u27e6"};
     const char *closes[] = {")", "]", "}", "\u27e7"};
@@ -122,16 +120,16 @@ TEST(Host, DeepNestingAndLongTokens) {
     source += "x";
     for (size_t i = depth; i-- > 0;)
         source += closes[i % 4];
-    TokenBuffer nested = host::lex(source);
+    LexedTokens nested = viewer::lex(source);
     ASSERT_EQ(nested.tokens.size(), 2 * depth + 1);
-    TokenBuffer again = host::lex(host::print(nested.view(), nullptr));
+    LexedTokens again = viewer::lex(viewer::print(nested.view(), nullptr));
     EXPECT_EQ(again.tokens.size(), depth / 2 * 3 + 1); // NONE groups drop
 
     std::string name(1 << 20, 'n');
-    TokenBuffer one = host::lex(name + " \"" + name + "\"");
+    LexedTokens one = viewer::lex(name + " \"" + name + "\"");
     ASSERT_EQ(one.tokens.size(), 2u);
     EXPECT_EQ(one.text.size(), 2 * name.size() + 2);
-    EXPECT_EQ(host::print(one.view(), nullptr), name + " \"" + name + "\"");
+    EXPECT_EQ(viewer::print(one.view(), nullptr), name + " \"" + name + "\"");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Inputs the fuzzers (fuzz/) found to break a property, reduced, with what
-// the core and the host must do with them now; and the nearby inputs that
+// the core and the viewer must do with them now; and the nearby inputs that
 // must keep working.
 #include "support.h"
 
@@ -107,7 +107,7 @@ TEST(Regression, AbiBuffers) {
                   c.status)
             << std::string(r.message, r.message_len);
         if (c.status == TELVANE_OK) {
-            std::vector<test::Tok> out = host::token_records(r.output, &in);
+            std::vector<test::Tok> out = viewer::token_records(r.output, &in);
             std::string first_key;
             for (const test::Tok &t : out)
                 if (t.kind == TELVANE_LITERAL && first_key.empty())
@@ -136,9 +136,9 @@ const char *const kPrinted[] = {
 TEST(Regression, PrintedTextLexesBack) {
     for (const char *source : kPrinted) {
         SCOPED_TRACE(source);
-        host::TokenBuffer b = host::lex(source);
-        std::string printed = host::print(b.view(), nullptr);
-        std::vector<test::Tok> want = host::token_records(b.view(), nullptr);
+        viewer::LexedTokens b = viewer::lex(source);
+        std::string printed = viewer::print(b.view(), nullptr);
+        std::vector<test::Tok> want = viewer::token_records(b.view(), nullptr);
         std::vector<test::Tok> got = test::lexed(printed);
         ASSERT_EQ(got.size(), want.size()) << printed;
         for (size_t i = 0; i < want.size(); ++i)

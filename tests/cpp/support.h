@@ -31,7 +31,7 @@ inline std::ostream &operator<<(std::ostream &os, const TextBuffer &b) {
 
 } // namespace telvane
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 // Found by argument lookup, so the test framework prints records with it.
 inline std::ostream &operator<<(std::ostream &os, const TokenRecord &t) {
@@ -49,11 +49,11 @@ inline std::ostream &operator<<(std::ostream &os, const TokenRecord &t) {
     return os;
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 namespace telvane::test {
 
-using Tok = host::TokenRecord;
+using Tok = viewer::TokenRecord;
 
 // All of a file's bytes; empty when it cannot be read.
 inline std::string read_file(const std::string &path) {
@@ -65,7 +65,7 @@ inline std::string read_file(const std::string &path) {
 
 // One string per token: `I:name`, `L:text`, `P:c` for an Alone punct, `J:c`
 // for a Joint one, and the delimiters themselves (`⟦` `⟧` for NONE).
-inline std::vector<std::string> render(const host::TokenBuffer &b) {
+inline std::vector<std::string> render(const viewer::LexedTokens &b) {
     static const char *const opens[] = {"(", "{", "[", "\u27e6"};
     static const char *const closes[] = {")", "}", "]", "\u27e7"};
     std::vector<std::string> out;
@@ -87,12 +87,12 @@ inline std::vector<std::string> render(const host::TokenBuffer &b) {
 }
 
 inline std::vector<Tok> lexed(const std::string &source) {
-    host::TokenBuffer b = host::lex(source);
-    return host::token_records(b.view(), nullptr);
+    viewer::LexedTokens b = viewer::lex(source);
+    return viewer::token_records(b.view(), nullptr);
 }
 
 struct Expansion {
-    host::TokenBuffer input;
+    viewer::LexedTokens input;
     int status = -1;
     std::vector<Tok> tokens;
     std::string message;
@@ -101,13 +101,13 @@ struct Expansion {
 
 inline Expansion expand(int derive, const std::string &source) {
     Expansion e;
-    e.input = host::lex(source);
+    e.input = viewer::lex(source);
     telvane_token_buffer in = e.input.view();
     telvane_result r;
     e.status = telvane_expand(TELVANE_ABI_VERSION, derive, &in, &r);
     if (e.status == TELVANE_OK) {
-        e.tokens = host::token_records(r.output, &in);
-        e.printed = host::print(r.output, &in);
+        e.tokens = viewer::token_records(r.output, &in);
+        e.printed = viewer::print(r.output, &in);
     }
     e.message.assign(r.message, r.message_len);
     telvane_result_free(&r);

@@ -1,7 +1,7 @@
 // The two UTF-8 checks and decoders, the core's (its input check) and the
-// host's (the lexer's, the printer's), written apart: they must agree on every
-// sequence built from the bytes where well-formedness changes, and on a few
-// named cases.
+// viewer's (the lexer's, the printer's), written apart: they must agree on
+// every sequence built from the bytes where well-formedness changes, and on a
+// few named cases.
 #include "base/utf8.h"
 #include "support.h"
 #include "utf8.h"
@@ -39,7 +39,7 @@ TEST(Utf8, NamedCases) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(host::invalid_utf8_offset(c.bytes), c.bad);
+        EXPECT_EQ(viewer::invalid_utf8_offset(c.bytes), c.bad);
         EXPECT_EQ(core_offset(c.bytes), c.bad);
     }
 }
@@ -61,9 +61,9 @@ TEST(Utf8, HostAndCoreAgreeOnEverySequenceOfBoundaryBytes) {
             for (size_t k = 0, c = code; k < len; ++k, c /= n)
                 s += static_cast<char>(bytes[c % n]);
             uint32_t host_char = 0, core_char = 0;
-            size_t host_len = host::decode_utf8(s, 0, host_char);
+            size_t host_len = viewer::decode_utf8(s, 0, host_char);
             size_t core_len = utf8_char(text(s), 0, core_char);
-            bool same = host::invalid_utf8_offset(s) == core_offset(s) &&
+            bool same = viewer::invalid_utf8_offset(s) == core_offset(s) &&
                         host_len == core_len &&
                         (host_len == 0 || host_char == core_char);
             if (!same && ++disagreements <= 5)

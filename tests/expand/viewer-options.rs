@@ -1,8 +1,8 @@
 struct S { a: u8 }
 
 // ARGS: --help
-// CHECK: usage: telvane-expand [--refs] --derive EncodeLabelSet|EncodeLabelValue [FILE]
-// CHECK:        telvane-expand [--refs] --derive-number N [FILE]
+// CHECK: usage: telvane-viewer [--refs] --derive EncodeLabelSet|EncodeLabelValue [FILE]
+// CHECK:        telvane-viewer [--refs] --derive-number N [FILE]
 // CHECK:
 // CHECK: Prints the derive's expansion of the declaration in FILE (standard input
 // CHECK: when FILE is missing or -) as Rust source. --derive-number asks the core
@@ -12,20 +12,21 @@ struct S { a: u8 }
 // CHECK: from the declaration, in order, with the line and column it stands at.
 // CHECK:
 // CHECK: Exit status: 0 expanded; 1 the derive failed, its message on standard
-// CHECK: error as the compiler would show it; 2 bad usage, unreadable input, input
-// CHECK: that is not UTF-8 or does not lex as Rust tokens.
+// CHECK: error as the compiler would show it (also when the core runs out of
+// CHECK: memory); 2 bad usage, unreadable input, input that is not UTF-8 or does
+// CHECK: not lex as Rust tokens, or the viewer itself out of memory.
 // CHECK-EXIT: 0
 // ARGS: --derive-number x
-// CHECK-ERR: telvane-expand: --derive-number takes an int, not 'x'
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive-number takes an int, not 'x'
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --derive-number
-// CHECK-ERR: telvane-expand: --derive-number needs a value
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive-number needs a value
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --derive-number 0 --derive EncodeLabelSet
-// CHECK-ERR: telvane-expand: --derive and --derive-number together
-// CHECK-ERR: Try 'telvane-expand --help'.
+// CHECK-ERR: telvane-viewer: --derive and --derive-number together
+// CHECK-ERR: Try 'telvane-viewer --help'.
 // CHECK-EXIT: 2
 // ARGS: --refs --derive-number 0
 // CHECK: impl telvane_client :: encoding :: EncodeLabelSet for S {

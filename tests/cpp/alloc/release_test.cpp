@@ -100,7 +100,7 @@ int expand_counted(int derive, const telvane_token_buffer &in,
 TEST(Release, EveryResultIsFreedWhole) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.source);
-        host::TokenBuffer b = host::lex(c.source);
+        viewer::LexedTokens b = viewer::lex(c.source);
         telvane_token_buffer in = b.view();
         long held = 0;
         EXPECT_EQ(expand_counted(c.derive, in, &held), c.status);
@@ -120,7 +120,7 @@ TEST(Release, EveryResultIsFreedWhole) {
 TEST(Release, RunningOutOfMemoryAnywhereLeaksNothing) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.source);
-        host::TokenBuffer b = host::lex(c.source);
+        viewer::LexedTokens b = viewer::lex(c.source);
         telvane_token_buffer in = b.view();
         // Fail the first allocation, then the second, and so on, until the
         // expansion needs no more than it is given.

@@ -1,4 +1,4 @@
-#include "tokens/token_buffer.h"
+#include "tokens/checked_tokens.h"
 
 #include "base/failure.h"
 #include "base/utf8.h"
@@ -41,7 +41,7 @@ bool is_identifier_text(Text s) {
 
 } // namespace
 
-bool TokenBuffer::read(const telvane_token_buffer &buffer, Failure &failure) {
+bool CheckedTokens::read(const telvane_token_buffer &buffer, Failure &failure) {
     if (buffer.token_count > 0 && buffer.tokens == nullptr) {
         failure.fail_malformed("token buffer: null token array");
         return false;
@@ -70,7 +70,8 @@ bool TokenBuffer::read(const telvane_token_buffer &buffer, Failure &failure) {
     return true;
 }
 
-bool TokenBuffer::check(const telvane_token_buffer &buffer, Failure &failure) {
+bool CheckedTokens::check(const telvane_token_buffer &buffer,
+                          Failure &failure) {
     Array<uint32_t> open; // indices of the groups not yet closed
     for (uint32_t i = 0; i < count_; ++i) {
         const telvane_token &t = tokens_[i];

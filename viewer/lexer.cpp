@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 namespace {
 
@@ -161,7 +161,7 @@ class Lexer {
 public:
     explicit Lexer(std::string_view s) : s_(s) {}
 
-    TokenBuffer run(size_t start);
+    LexedTokens run(size_t start);
     // Past whitespace and comments that are not doc comments; used to tell
     // a shebang from an inner attribute.
     size_t skip_plain_trivia(size_t i) const;
@@ -226,7 +226,7 @@ private:
     void check_string(size_t begin, size_t end, Mode mode) const;
 
     std::string_view s_;
-    TokenBuffer out_;
+    LexedTokens out_;
     std::vector<Open> open_;
     size_t joint_candidate_ = kNone; // the punct just before, if adjacent
     size_t token_start_ = 0;         // where errors without a better place go
@@ -707,7 +707,7 @@ void Lexer::check_string(size_t begin, size_t end, Mode mode) const {
     }
 }
 
-TokenBuffer Lexer::run(size_t start) {
+LexedTokens Lexer::run(size_t start) {
     size_t i = start;
     while (i < s_.size()) {
         token_start_ = i;
@@ -835,7 +835,7 @@ TokenBuffer Lexer::run(size_t start) {
 
 } // namespace
 
-TokenBuffer lex(std::string_view source) {
+LexedTokens lex(std::string_view source) {
     if (source.substr(0, 3) == "\xEF\xBB\xBF")
         source.remove_prefix(3);
     size_t bad = invalid_utf8_offset(source);
@@ -865,4 +865,4 @@ TokenBuffer lex(std::string_view source) {
     return lexer.run(start);
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer

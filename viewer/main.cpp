@@ -1,4 +1,4 @@
-// telvane-expand: prints what a derive expands a declaration to, without
+// telvane-viewer: prints what a derive expands a declaration to, without
 // the compiler, through the same C ABI the plug-in uses.
 #include "lexer.h"
 #include "printer.h"
@@ -15,12 +15,18 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: telvane-expand [--refs] --derive EncodeLabelSet|EncodeLabelValue "
+    "usage: telvane-viewer [--refs] --derive EncodeLabelSet|EncodeLabelValue "
     "[FILE]\n"
-    "       telvane-expand [--refs] --derive-number N [FILE]\n"
+    "       telvane-viewer [--refs] --derive-number N [FILE]\n"
     "\n"
     "Prints the derive's expansion of the declaration in FILE (standard input\n"
     "when FILE is missing or -) as Rust source. --derive-number asks the core\n"
@@ -30,21 +36,41 @@ constexpr std::string_view kUsage =
     "from the declaration, in order, with the line and column it stands at.\n"
     "\n"
     "Exit status: 0 expanded; 1 the derive failed, its message on standard\n"
-    "error as the compiler would show it; 2 bad usage, unreadable input, input\n"
-    "that is not UTF-8 or does not lex as Rust tokens.\n";
+    "error as the compiler would show it (also when the core runs out of\n"
+    "memory); 2 bad usage, unreadable input, input that is not UTF-8 or does\n"
+    "not lex as Rust tokens, or the viewer itself out of memory.\n";
 
 bool write_all(std::FILE *f, std::string_view s) {
     return std::fwrite(s.data(), 1, s.size(), f) == s.size();
 }
 
+// Straight to the descriptor of standard error, for what is written when
+// memory may be short: a stream or a message built in a string could need
+// memory. Standard error is unbuffered, so this keeps the order of what the
+// stream wrote before.
+void write_error_raw(std::string_view s) {
+    while (!s.empty()) {
+#ifdef _WIN32
+        int n = _write(2, s.data(), static_cast<unsigned>(s.size()));
+#else
+        ssize_t n = write(2, s.data(), s.size());
+#endif
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        s.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 int fail(const std::string &message) {
-    write_all(stderr, "telvane-expand: " + message + "\n");
+    write_all(stderr, "telvane-viewer: " + message + "\n");
     return 2;
 }
 
 int usage_error(const std::string &message) {
     fail(message);
-    write_all(stderr, "Try 'telvane-expand --help'.\n");
+    write_all(stderr, "Try 'telvane-viewer --help'.\n");
     return 2;
 }
 
@@ -91,7 +117,7 @@ std::string line_column(std::string_view source, size_t at) {
 // own tokens, and where those stand: the printed text alone shows names.
 // The printer has checked every reference.
 void append_references(std::string &text, const telvane_token_buffer &output,
-                       const telvane::host::TokenBuffer &input,
+                       const telvane::viewer::LexedTokens &input,
                        std::string_view source) {
     text += "\nreferences to the declaration, in order:\n";
     for (size_t i = 0; i < output.token_count; ++i) {
@@ -171,15 +197,15 @@ int run(int argc, char **argv) {
         if (!ok)
             return fail(name + ": " + std::strerror(error));
     }
-    size_t bad = telvane::host::invalid_utf8_offset(source);
+    size_t bad = telvane::viewer::invalid_utf8_offset(source);
     if (bad != std::string::npos)
         return fail(name + ": not valid UTF-8 at byte offset " +
                     std::to_string(bad));
 
-    telvane::host::TokenBuffer tokens;
+    telvane::viewer::LexedTokens tokens;
     try {
-        tokens = telvane::host::lex(source);
-    } catch (const telvane::host::LexError &e) {
+        tokens = telvane::viewer::lex(source);
+    } catch (const telvane::viewer::LexError &e) {
         return fail(name + ":" + std::to_string(e.line) + ":" +
                     std::to_string(e.column) + ": " + e.message);
     }
@@ -188,16 +214,21 @@ int run(int argc, char **argv) {
     ResultGuard result;
     int status = telvane_expand(TELVANE_ABI_VERSION, derive, &input, &result.r);
     std::string_view message(result.r.message, result.r.message_len);
+    // Written without allocating: the message may be the core's out of
+    // memory.
     if (status == TELVANE_FAILED) {
         // Exactly what the compiler would show after "message: ".
-        write_all(stderr, std::string(message) + "\n");
+        write_error_raw(message);
+        write_error_raw("\n");
         return 1;
     }
     if (status != TELVANE_OK) {
-        write_all(stderr, "telvane-expand: " + std::string(message) + "\n");
+        write_error_raw("telvane-viewer: ");
+        write_error_raw(message);
+        write_error_raw("\n");
         return 1;
     }
-    std::string text = telvane::host::print(result.r.output, &input);
+    std::string text = telvane::viewer::print(result.r.output, &input);
     text += '\n';
     if (refs)
         append_references(text, result.r.output, tokens, source);
@@ -212,8 +243,14 @@ int main(int argc, char **argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
-        return fail("out of memory");
+        // Not the derive's failure but the viewer's own, as an unreadable
+        // file is; memory may stay short, so nothing here allocates.
+        write_error_raw("telvane-viewer: out of memory\n");
+        return 2;
     } catch (const std::exception &e) {
-        return fail(std::string("internal error: ") + e.what());
+        write_error_raw("telvane-viewer: internal error: ");
+        write_error_raw(e.what());
+        write_error_raw("\n");
+        return 2;
     }
 }

@@ -2,7 +2,7 @@
 // (UnicodeData.txt, DerivedCoreProperties.txt); do not edit.
 #include "unicode_tables.h"
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 const char kUnicodeTablesVersion[] = "15.0.0";
 
@@ -306,4 +306,4 @@ const CodeRange kUnicodeEscaped[] = {
 const size_t kUnicodeEscapedCount =
     sizeof kUnicodeEscaped / sizeof kUnicodeEscaped[0];
 
-} // namespace telvane::host
+} // namespace telvane::viewer

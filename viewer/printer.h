@@ -1,4 +1,4 @@
-// The stand-in host's printer: a token buffer, input or output, as Rust
+// The viewer's printer: a token buffer, input or output, as Rust
 // source text that lexes back to the same tokens.
 //
 // A Joint punct is printed right before the next token and an Alone punct is
@@ -12,14 +12,14 @@
 // continuation whitespace can hold one, from CR CR LF) is printed with one
 // more CR. Text that would start with `#!` gets a leading space, so that it
 // does not read as a shebang.
-#ifndef TELVANE_HOST_PRINTER_H
-#define TELVANE_HOST_PRINTER_H
+#ifndef TELVANE_VIEWER_PRINTER_H
+#define TELVANE_VIEWER_PRINTER_H
 
 #include "telvane.h"
 
 #include <string>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 // IDENT_REF tokens are resolved to the IDENT of `input` they refer to;
 // `input` may be null when `out` holds none. STRING tokens print as the
@@ -30,6 +30,6 @@ namespace telvane::host {
 std::string print(const telvane_token_buffer &out,
                   const telvane_token_buffer *input);
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 #endif

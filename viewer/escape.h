@@ -1,14 +1,14 @@
 // String literal text as the compiler writes it for a proc macro's
 // Literal::string, so the viewer prints the very token the derive hands the
 // compiler.
-#ifndef TELVANE_HOST_ESCAPE_H
-#define TELVANE_HOST_ESCAPE_H
+#ifndef TELVANE_VIEWER_ESCAPE_H
+#define TELVANE_VIEWER_ESCAPE_H
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 // Whether `c` is written as \u{..}: a grapheme extender or a character that
 // is not printable, by the generated table.
@@ -28,6 +28,6 @@ void append_escaped(std::string &out, std::string_view text);
 // Appends `v` in lowercase hexadecimal, without leading zeros.
 void append_hex(std::string &out, uint32_t v);
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 #endif

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 namespace {
 
@@ -212,4 +212,4 @@ std::string print(const telvane_token_buffer &out,
     return s;
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer

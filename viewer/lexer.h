@@ -1,4 +1,4 @@
-// The stand-in host's lexer: Rust source text to the core's input token
+// The viewer's lexer: Rust source text to the core's input token
 // buffer, shaped as the compiler hands a derive its input (edition 2021).
 //
 // - Identifiers keep their text as written: `r#type` is one IDENT "r#type".
@@ -28,8 +28,8 @@
 // doc text only control characters are escaped as \u{..}, where the
 // compiler also escapes other invisible and combining characters (NBSP,
 // U+200E, U+0301 ...).
-#ifndef TELVANE_HOST_LEXER_H
-#define TELVANE_HOST_LEXER_H
+#ifndef TELVANE_VIEWER_LEXER_H
+#define TELVANE_VIEWER_LEXER_H
 
 #include "telvane.h"
 
@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 // Thrown by lex(); line and column are 1-based, the column counted in
 // characters.
@@ -47,7 +47,7 @@ struct LexError {
     uint32_t line, column;
 };
 
-struct TokenBuffer {
+struct LexedTokens {
     std::vector<telvane_token> tokens;
     std::string text; // the arena the tokens' text offsets point into
     // Per token, the byte offset in the source where it starts (a doc
@@ -61,8 +61,8 @@ struct TokenBuffer {
     }
 };
 
-TokenBuffer lex(std::string_view source);
+LexedTokens lex(std::string_view source);
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 #endif

@@ -1,12 +1,12 @@
-// The character table behind the host's string literal escapes, generated
+// The character table behind the viewer's string literal escapes, generated
 // into unicode_tables.cpp by scripts/unicode-tables.
-#ifndef TELVANE_HOST_UNICODE_TABLES_H
-#define TELVANE_HOST_UNICODE_TABLES_H
+#ifndef TELVANE_VIEWER_UNICODE_TABLES_H
+#define TELVANE_VIEWER_UNICODE_TABLES_H
 
 #include <cstddef>
 #include <cstdint>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 struct CodeRange {
     uint32_t first, last; // inclusive
@@ -21,6 +21,6 @@ extern const char kUnicodeTablesVersion[];
 extern const CodeRange kUnicodeEscaped[];
 extern const size_t kUnicodeEscapedCount;
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 #endif

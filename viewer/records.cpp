@@ -2,7 +2,7 @@
 
 #include "escape.h"
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
                                        const telvane_token_buffer *input) {
@@ -43,4 +43,4 @@ std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
     return out;
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer

@@ -1,8 +1,8 @@
 // A checked, read-only view of an input token buffer. The check runs once;
 // afterwards every OPEN knows its CLOSE (and the reverse), so parsing can
 // step over a whole group in O(1) and never recurses on nesting depth.
-#ifndef TELVANE_TOKEN_BUFFER_H
-#define TELVANE_TOKEN_BUFFER_H
+#ifndef TELVANE_CHECKED_TOKENS_H
+#define TELVANE_CHECKED_TOKENS_H
 
 #include "base/array.h"
 #include "base/failure.h"
@@ -14,7 +14,7 @@
 
 namespace telvane {
 
-class TokenBuffer {
+class CheckedTokens {
 public:
     // Takes `buffer` when it is a well-formed token tree whose texts lie
     // inside the arena, with identifier texts shaped as identifiers,

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 namespace {
 
-// The two sets of rules the host writes string literal text by.
+// The two sets of rules the viewer writes string literal text by.
 enum class Rules {
     Literal,    // Literal::string: `'` as itself, \u{..} by the table
     DocComment, // a doc comment's text: `\'`, \u{..} for control characters
@@ -79,4 +79,4 @@ void append_escaped(std::string &out, std::string_view text) {
     append_with(out, text, Rules::DocComment);
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer

@@ -2,8 +2,8 @@
 // reference resolved to the input identifier it names, an output string as
 // the literal it prints as. Tests and fuzzers compare expansions with lexed
 // text through it.
-#ifndef TELVANE_HOST_RECORDS_H
-#define TELVANE_HOST_RECORDS_H
+#ifndef TELVANE_VIEWER_RECORDS_H
+#define TELVANE_VIEWER_RECORDS_H
 
 #include "telvane.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 struct TokenRecord {
     static constexpr uint32_t kNoRef = UINT32_MAX;
@@ -33,6 +33,6 @@ struct TokenRecord {
 std::vector<TokenRecord> token_records(const telvane_token_buffer &b,
                                        const telvane_token_buffer *input);
 
-} // namespace telvane::host
+} // namespace telvane::viewer
 
 #endif

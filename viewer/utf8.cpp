@@ -1,6 +1,6 @@
 #include "utf8.h"
 
-namespace telvane::host {
+namespace telvane::viewer {
 
 namespace {
 
@@ -65,4 +65,4 @@ size_t invalid_utf8_offset(std::string_view s) {
     return std::string_view::npos;
 }
 
-} // namespace telvane::host
+} // namespace telvane::viewer
