@@ -199,8 +199,8 @@ pub fn flags(vars: &Env, program: &str, words: &mut Vec<String>) {
 /// and, where `/Zi` asks for one, the object's own PDB with `/Fd`; without
 /// an object, a check, with `/Zs`. A unit
 /// compiles in the object's folder, `OUT_DIR`, by the names there, so its
-/// paths stay short of `MAX_PATH`; a program named by a relative path keeps
-/// the script's folder, where that path leads.
+/// paths stay short of `MAX_PATH`; a program named by a relative path, or
+/// a relative `OUT_DIR`, keeps the script's folder, where those lead.
 pub fn source(cmd: &mut Command, program: &str, source: &Path, object: Option<&Path>, pdb: bool) {
     let object = match object {
         Some(object) => object,
@@ -210,14 +210,17 @@ pub fn source(cmd: &mut Command, program: &str, source: &Path, object: Option<&P
         }
     };
     let dir = object.parent().unwrap_or_else(|| Path::new(""));
-    let movable = Path::new(program).is_absolute() || !program.contains(['/', '\\']);
+    // Only from an absolute folder: the include folders may be relative
+    // to this script's own, run by hand.
+    let movable =
+        dir.is_absolute() && (Path::new(program).is_absolute() || !program.contains(['/', '\\']));
     let near = |path: &Path| -> PathBuf {
         match path.strip_prefix(dir) {
-            Ok(name) if movable && !dir.as_os_str().is_empty() => name.to_path_buf(),
+            Ok(name) if movable => name.to_path_buf(),
             _ => path.to_path_buf(),
         }
     };
-    if movable && !dir.as_os_str().is_empty() {
+    if movable {
         cmd.current_dir(dir);
     }
     cmd.arg(joined("/Tp", &near(source)).as_str());
