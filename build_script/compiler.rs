@@ -12,7 +12,7 @@ use crate::apple;
 use crate::env::Env;
 #[cfg(any(windows, telvane_msvc_discovery, test))]
 use crate::msvc;
-use crate::text::{concat, fail, joined, text_of};
+use crate::text::{concat, fail, joined, text_of, trim};
 use crate::vars::{split_words, Build, Family, Names};
 use std::env;
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
@@ -124,7 +124,7 @@ impl Compiler {
         if pdb {
             words.push(String::from("/FS"));
         }
-        let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
+        let shown = concat(&["`", trim(&cxx.value), "` (", &cxx.origin, ")"]);
         Compiler {
             words,
             family,
@@ -356,7 +356,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
 /// exceptions and no RTTI, and its memory comes from malloc.
 pub fn link_runtime(build: &mut Build) {
     let stdlib = build.setting("CXXSTDLIB", "");
-    if !stdlib.value.trim().is_empty() {
-        build.env.line("rustc-link-lib", stdlib.value.trim());
+    if !trim(&stdlib.value).is_empty() {
+        build.env.line("rustc-link-lib", trim(&stdlib.value));
     }
 }

@@ -12,7 +12,7 @@
 use crate::compiler::Compiler;
 use crate::env::Env;
 use crate::jobserver::Permit;
-use crate::text::{fail_on, fail_write, swap};
+use crate::text::{cut, fail_on, fail_write, push_number, swap, trim};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};
@@ -42,8 +42,11 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     let mut sources = Vec::new();
     // Split by hand, as `lines` costs this script's compile more; the trim
     // takes a `\r` too.
-    for entry in list.split('\n') {
-        let entry = entry.trim();
+    let mut rest = Some(list.as_str());
+    while let Some(text) = rest {
+        let (entry, after) = cut(text, b'\n');
+        rest = after;
+        let entry = trim(entry);
         if !entry.is_empty() && entry.as_bytes()[0] != b'#' {
             sources.push(build.manifest.join(entry));
         }
@@ -236,7 +239,7 @@ pub fn signal(_status: &ExitStatus) -> i32 {
 /// Makes `<stem><n><suffix>`, a file name in OUT_DIR.
 fn name(stem: &str, n: usize, suffix: &str) -> String {
     let mut name = String::from(stem);
-    name.push_str(&n.to_string());
+    push_number(&mut name, n);
     name.push_str(suffix);
     name
 }

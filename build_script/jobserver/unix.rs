@@ -12,6 +12,8 @@
 use std::fs::File;
 use std::io::{Read, Write};
 use std::path::Path;
+#[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
+use crate::text::{cut, number, push_number};
 
 pub struct Pool {
     read: File,
@@ -99,9 +101,9 @@ fn reopen(path: &Path) -> Option<Pool> {
 #[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
 fn descriptors(auth: &str) -> Option<Pool> {
     let mut path = String::from("/proc/self/fd/");
-    match auth.split(',').next().unwrap_or("").parse::<usize>() {
-        Ok(read) => path.push_str(&read.to_string()),
-        Err(_) => return None,
+    match number(cut(auth, b',').0) {
+        Some(read) => push_number(&mut path, read),
+        None => return None,
     }
     reopen(Path::new(&path))
 }
