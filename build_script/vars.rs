@@ -94,7 +94,6 @@ pub struct Setting {
 
 /// A family says how a compiler and archiver are driven: as GCC and Clang
 /// are, or as MSVC's `cl` and `lib` are (every `-msvc` target's family).
-#[derive(Clone, Copy)]
 pub enum Family {
     Gnu,
     /// Only a Windows host gives a proc macro's build script an MSVC target.

@@ -225,7 +225,7 @@ fn profile_flags_follow_opt_level_and_debug() {
         let vars = env::Env::of(pairs);
         for (family, want) in [(vars::Family::Gnu, gnu), (vars::Family::Msvc, msvc)] {
             let mut words = Vec::new();
-            compiler::profile_flags(&vars, family, &mut words);
+            compiler::profile_flags(&vars, &family, &mut words);
             assert_eq!(words.join(" "), want, "{:?}", pairs);
         }
     }
