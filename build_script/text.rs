@@ -34,9 +34,12 @@ pub fn concat(parts: &[&str]) -> String {
     text
 }
 
-/// Prints an error or exit status into a string.
+/// Prints an error or exit status into a string. Through `fmt::write`, as
+/// `to_string`'s check of the result costs this script's compile more.
 pub fn text_of(value: &dyn std::fmt::Display) -> String {
-    value.to_string()
+    let mut text = String::new();
+    let _ = std::fmt::write(&mut text, format_args!("{}", value));
+    text
 }
 
 /// Joins a path to an option, as in `/Fo<object>`.

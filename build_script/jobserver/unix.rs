@@ -105,7 +105,7 @@ fn descriptors(auth: &str) -> Option<Pool> {
         Some(read) => push_number(&mut path, read),
         None => return None,
     }
-    reopen(Path::new(&path))
+    reopen(Path::new(path.as_str()))
 }
 
 #[cfg(not(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic))))]
