@@ -39,14 +39,16 @@ pub(crate) const TELVANE_FAILED: c_int = 1;
 pub(crate) const TELVANE_MALFORMED: c_int = 2;
 
 /// Which derive to run.
-#[derive(Clone, Copy)]
+// Copies only in tests: an impl of a standard trait costs every build of the
+// crate a check of that trait's impls.
+#[cfg_attr(test, derive(Clone, Copy))]
 pub(crate) enum Derive {
     LabelSet = 0,
     LabelValue = 1,
 }
 
 #[repr(C)]
-#[derive(Clone, Copy)]
+#[cfg_attr(test, derive(Clone, Copy))]
 pub(crate) struct telvane_token {
     pub(crate) kind: u8,
     pub(crate) spacing: u8,

@@ -6,7 +6,6 @@
 
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span};
 use proc_macro::{TokenStream, TokenTree};
-use std::fmt::Write;
 use std::os::raw::c_int;
 
 use crate::abi::{
@@ -66,7 +65,7 @@ impl InputTokens {
                 }
                 TokenTree::Ident(i) => {
                     let start = buffer.text.len();
-                    let _ = write!(buffer.text, "{}", i);
+                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", i));
                     let ordinal = offset(buffer.idents.len());
                     buffer.push_text(TELVANE_IDENT, ordinal, start);
                     buffer.idents.push(i);
@@ -78,7 +77,7 @@ impl InputTokens {
                 }
                 TokenTree::Literal(l) => {
                     let start = buffer.text.len();
-                    let _ = write!(buffer.text, "{}", l);
+                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", l));
                     buffer.push_text(TELVANE_LITERAL, 0, start);
                 }
             }
@@ -254,15 +253,19 @@ const PUNCTUATION: u128 = {
 /// as at opt-level 0 every other test of a byte costs more; a static, as a
 /// const would be copied at each look-up.
 static IDENT_BYTES: [u8; 256] = {
+    // By ranges, with no calls: the compiler evaluates this on every build
+    // of the crate, one step at a time.
     let mut table = [0u8; 256];
     let mut c = 0;
-    while c < 128 {
-        let b = c as u8;
-        if b.is_ascii_alphabetic() || b == b'_' {
-            table[c] = IDENT_START | IDENT_CONTINUE;
-        } else if b.is_ascii_digit() {
-            table[c] = IDENT_CONTINUE;
-        }
+    while c < 26 {
+        table[b'a' as usize + c] = IDENT_START | IDENT_CONTINUE;
+        table[b'A' as usize + c] = IDENT_START | IDENT_CONTINUE;
+        c += 1;
+    }
+    table[b'_' as usize] = IDENT_START | IDENT_CONTINUE;
+    c = 0;
+    while c < 10 {
+        table[b'0' as usize + c] = IDENT_CONTINUE;
         c += 1;
     }
     table
@@ -411,8 +414,8 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
             TELVANE_PUNCT => {
                 let spacing =
                     if t.spacing == TELVANE_JOINT { Spacing::Joint } else { Spacing::Alone };
-                let ch = char::from_u32(t.value).unwrap_or('?');
-                Punct::new(ch, spacing).into()
+                // ASCII: `check` saw it.
+                Punct::new(t.value as u8 as char, spacing).into()
             }
             TELVANE_STRING => Literal::string(word(t)).into(),
             TELVANE_OPEN => {
