@@ -1,13 +1,13 @@
 //! The Rust copy of the C ABI in `core/include/telvane.h`. The layouts are
-//! asserted at compile time here and in `core/abi.cpp` against the same
-//! numbers, so a change to one copy that the other does not follow fails
-//! the build; the constants' values are compared with the header by a test.
+//! asserted here and in `core/abi.cpp` against the same numbers (the sizes
+//! at compile time, the fields' offsets by a test here), so a change to one
+//! copy that the other does not follow fails; the constants' values are
+//! compared with the header by a test.
 //! Every name but `Derive` is the header's own, as bindings of a C library
 //! keep them, so that a search for one finds both copies.
 // The C structs keep their lower-case names.
 #![allow(non_camel_case_types)]
 
-use std::mem::MaybeUninit;
 use std::os::raw::{c_int, c_void};
 
 /// The version of the ABI this copy describes: `telvane_expand` refuses a
@@ -86,60 +86,66 @@ extern "C" {
     pub(crate) fn telvane_result_free(result: *mut telvane_result);
 }
 
-// The layout, as core/abi.cpp asserts it too: each field is found at its
-// offset by writing distinct values and reading the bytes back (offset_of!
-// is newer than the oldest supported compiler).
+// The sizes and alignments, as core/abi.cpp asserts them too, on every
+// target the crate is built for: they depend on the target's pointer width.
+// Where each field lies does not, and a test checks it (a check of bytes at
+// compile time would cost every build of the crate more than the rest).
 const _: () = {
     let p = std::mem::size_of::<usize>();
     assert!(std::mem::size_of::<c_int>() == 4);
     assert!(std::mem::size_of::<telvane_token>() == 16);
     assert!(std::mem::align_of::<telvane_token>() == 4);
-    let token = telvane_token {
-        kind: 1,
-        spacing: 2,
-        delimiter: 3,
-        reserved: 4,
-        value: 0x0505_0505,
-        text_offset: 0x0606_0606,
-        text_len: 0x0707_0707,
-    };
-    // SAFETY: a repr(C) struct of integers with no padding, 16 bytes.
-    let b: [u8; 16] = unsafe { std::mem::transmute(token) };
-    assert!(b[0] == 1 && b[1] == 2 && b[2] == 3 && b[3] == 4);
-    assert!(b[4] == 5 && b[8] == 6 && b[12] == 7);
-
     assert!(std::mem::size_of::<telvane_token_buffer>() == 4 * p);
     assert!(std::mem::size_of::<telvane_result>() == 8 * p);
     assert!(std::mem::align_of::<telvane_result>() == p);
-    // Pointers cannot be read as bytes at compile time, so they stay null
-    // and the counts around them mark where each field lies.
-    let result = telvane_result {
-        status: 1,
-        output: telvane_token_buffer {
-            tokens: std::ptr::null(),
-            token_count: 2,
-            text: std::ptr::null(),
-            text_len: 3,
-        },
-        message: std::ptr::null(),
-        message_len: 4,
-        owner: std::ptr::null_mut(),
-    };
-    // SAFETY: read as possibly uninitialised words, of which only the fully
-    // initialised ones are read below (the padding after `status` is not).
-    let w: [MaybeUninit<usize>; 8] = unsafe { std::mem::transmute(result) };
-    // SAFETY: each word read lies wholly inside one integer or null pointer.
-    unsafe {
-        assert!(w[2].assume_init() == 2 && w[4].assume_init() == 3);
-        assert!(w[6].assume_init() == 4);
-        assert!(w[1].assume_init() == 0 && w[3].assume_init() == 0);
-        assert!(w[5].assume_init() == 0 && w[7].assume_init() == 0);
-    }
 };
 
 #[cfg(test)]
 mod tests {
     use super::*;
+    use std::mem::MaybeUninit;
+
+    /// Where each field lies, as core/abi.cpp asserts it: each is found at
+    /// its offset by writing distinct values and reading the bytes back
+    /// (offset_of! is newer than the oldest supported compiler).
+    #[test]
+    fn fields_lie_where_the_header_puts_them() {
+        let token = telvane_token {
+            kind: 1,
+            spacing: 2,
+            delimiter: 3,
+            reserved: 4,
+            value: 0x0505_0505,
+            text_offset: 0x0606_0606,
+            text_len: 0x0707_0707,
+        };
+        // SAFETY: a repr(C) struct of integers with no padding, 16 bytes.
+        let b: [u8; 16] = unsafe { std::mem::transmute(token) };
+        assert_eq!([b[0], b[1], b[2], b[3], b[4], b[8], b[12]], [1, 2, 3, 4, 5, 6, 7]);
+
+        // The pointers stay null and the counts around them mark where each
+        // field lies.
+        let result = telvane_result {
+            status: 1,
+            output: telvane_token_buffer {
+                tokens: std::ptr::null(),
+                token_count: 2,
+                text: std::ptr::null(),
+                text_len: 3,
+            },
+            message: std::ptr::null(),
+            message_len: 4,
+            owner: std::ptr::null_mut(),
+        };
+        // SAFETY: read as possibly uninitialised words, of which only the
+        // fully initialised ones are read below (the padding after `status`
+        // is not).
+        let w: [MaybeUninit<usize>; 8] = unsafe { std::mem::transmute(result) };
+        // SAFETY: each word read lies wholly inside one integer or null
+        // pointer.
+        let words = unsafe { [1, 2, 3, 4, 5, 6, 7].map(|at: usize| w[at].assume_init()) };
+        assert_eq!(words, [0, 2, 0, 3, 0, 4, 0]);
+    }
 
     /// `NAME = value` from the header's enums.
     fn header_value(name: &str) -> i64 {
