@@ -165,10 +165,10 @@ impl Expansion {
             return Ok(&[]);
         }
         if ptr.is_null() || ptr as usize % std::mem::align_of::<T>() != 0 {
-            return Err(format!(
-                "telvane-derive: internal error: {} null or misaligned with a count of {}",
-                what, len
-            ));
+            let mut message = internal_error(what);
+            message.push_str(" null or misaligned with a count of ");
+            push_number(&mut message, len as i64);
+            return Err(message);
         }
         Ok(std::slice::from_raw_parts(ptr, len))
     }
@@ -210,8 +210,14 @@ impl Expansion {
         };
         match self.0.status {
             TELVANE_FAILED => message,
-            TELVANE_MALFORMED => format!("telvane-derive: internal error: {}", message),
-            status => format!("telvane-derive: internal error: status {}: {}", status, message),
+            TELVANE_MALFORMED => internal_error(&message),
+            status => {
+                let mut text = internal_error("status ");
+                push_number(&mut text, status.into());
+                text.push_str(": ");
+                text.push_str(&message);
+                text
+            }
         }
     }
 }
@@ -225,10 +231,37 @@ fn delimiter(code: u8) -> Delimiter {
     }
 }
 
+/// `telvane-derive: internal error: ` and `what`. The messages are put
+/// together from pieces and `push_number`, not each by a `format!` of its
+/// own: every formatting site costs every build of the crate.
+fn internal_error(what: &str) -> String {
+    let mut message = String::from("telvane-derive: internal error: ");
+    message.push_str(what);
+    message
+}
+
+/// Appends `n` in decimal: the messages' one formatting site for numbers.
+fn push_number(message: &mut String, n: i64) {
+    let _ = std::fmt::write(message, format_args!("{}", n));
+}
+
 /// The message for output that breaks the ABI's contract: a fault of the
 /// core, refused rather than built into wrong tokens.
 fn broken(token: usize, what: &str) -> String {
-    format!("telvane-derive: internal error: output token {}: {}", token, what)
+    broken_at(token, what, None, "")
+}
+
+/// `broken` for `before`, the number `at` when there is one, and `after`.
+fn broken_at(token: usize, before: &str, at: Option<u32>, after: &str) -> String {
+    let mut message = internal_error("output token ");
+    push_number(&mut message, token as i64);
+    message.push_str(": ");
+    message.push_str(before);
+    if let Some(at) = at {
+        push_number(&mut message, at.into());
+    }
+    message.push_str(after);
+    message
 }
 
 /// The punctuation `Punct::new` takes, as a bit per ASCII character: at the
@@ -345,18 +378,19 @@ fn check<'a>(
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
                 if at >= buffer.tokens.len() {
-                    return Err(broken(
+                    return Err(broken_at(
                         i,
-                        &format!("input token {} is referred to, but there is none", t.value),
+                        "input token ",
+                        Some(t.value),
+                        " is referred to, but there is none",
                     ));
                 }
                 if buffer.tokens[at].kind != TELVANE_IDENT {
-                    return Err(broken(
+                    return Err(broken_at(
                         i,
-                        &format!(
-                            "input token {} is referred to, but it is not an identifier",
-                            t.value
-                        ),
+                        "input token ",
+                        Some(t.value),
+                        " is referred to, but it is not an identifier",
                     ));
                 }
             }
@@ -373,14 +407,16 @@ fn check<'a>(
             TELVANE_CLOSE => match open.pop() {
                 Some(o) if o.delimiter == t.delimiter => {}
                 Some(o) => {
-                    return Err(broken(
+                    return Err(broken_at(
                         i,
-                        &format!("close of another delimiter than token {}", o.value),
+                        "close of another delimiter than token ",
+                        Some(o.value),
+                        "",
                     ))
                 }
                 None => return Err(broken(i, "close without open")),
             },
-            kind => return Err(broken(i, &format!("unknown kind {}", kind))),
+            kind => return Err(broken_at(i, "unknown kind ", Some(kind.into()), "")),
         }
         // Only identifiers and strings carry text.
         if t.text_offset | t.text_len != 0 {
