@@ -430,19 +430,25 @@ fn check<'a>(
     }
 }
 
-/// Builds the output that `check` passed.
+/// Builds the output that `check` passed. The trees of all the groups open
+/// share one list, each group's at its end; a group's close moves its own
+/// out into its stream.
 fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStream {
-    let word = |t: &telvane_token| {
-        let start = t.text_offset as usize;
-        &text[start..start + t.text_len as usize]
-    };
     // Every fixed word gets this span; asked for once, not per token.
     let call_site = Span::call_site();
-    let mut outer: Vec<(Delimiter, Vec<TokenTree>)> = Vec::new();
-    let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len().min(64));
-    for t in tokens {
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(tokens.len());
+    // Where each open group's trees start, as the `value` of a copy of its
+    // OPEN (a vector of a type of its own would cost more to compile).
+    let mut starts: Vec<telvane_token> = Vec::new();
+    let mut i = 0;
+    while i < tokens.len() {
+        let t = &tokens[i];
+        i += 1;
         let tree: TokenTree = match t.kind {
-            TELVANE_IDENT => Ident::new(word(t), call_site).into(),
+            TELVANE_IDENT => {
+                let start = t.text_offset as usize;
+                Ident::new(&text[start..start + t.text_len as usize], call_site).into()
+            }
             TELVANE_IDENT_REF => {
                 let ordinal = buffer.tokens[t.value as usize].value;
                 buffer.idents[ordinal as usize].clone().into()
@@ -453,22 +459,27 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
                 // ASCII: `check` saw it.
                 Punct::new(t.value as u8 as char, spacing).into()
             }
-            TELVANE_STRING => Literal::string(word(t)).into(),
+            TELVANE_STRING => {
+                let start = t.text_offset as usize;
+                Literal::string(&text[start..start + t.text_len as usize]).into()
+            }
             TELVANE_OPEN => {
-                outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
+                starts.push(telvane_token { value: trees.len() as u32, ..*t });
                 continue;
             }
             _ => {
-                // A CLOSE: `check` saw every other kind.
-                let (d, parent) = outer.pop().unwrap_or((Delimiter::None, Vec::new()));
-                let inner: TokenStream =
-                    std::mem::replace(&mut current, parent).into_iter().collect();
-                Group::new(d, inner).into()
+                // A CLOSE, of the group last opened: `check` saw to both.
+                let start = match starts.pop() {
+                    Some(open) => open.value as usize,
+                    None => 0,
+                };
+                let inner: TokenStream = trees.split_off(start).into_iter().collect();
+                Group::new(delimiter(t.delimiter), inner).into()
             }
         };
-        current.push(tree);
+        trees.push(tree);
     }
-    current.into_iter().collect()
+    trees.into_iter().collect()
 }
 
 /// Runs one derive; panics with the core's message on failure, which the
