@@ -35,7 +35,10 @@ fn delimiter_code(d: Delimiter) -> u8 {
 }
 
 fn offset(n: usize) -> u32 {
-    u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
+    match u32::try_from(n) {
+        Ok(n) => n,
+        Err(_) => panic!("telvane-derive: declaration too large"),
+    }
 }
 
 impl InputTokens {
@@ -63,22 +66,24 @@ impl InputTokens {
                     let inner = g.stream().into_iter();
                     outer.push((std::mem::replace(&mut iter, inner), delimiter));
                 }
-                TokenTree::Ident(i) => {
-                    let start = buffer.text.len();
-                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", i));
-                    let ordinal = offset(buffer.idents.len());
-                    buffer.push_text(TELVANE_IDENT, ordinal, start);
-                    buffer.idents.push(i);
-                }
                 TokenTree::Punct(p) => {
                     let spacing =
                         if p.spacing() == Spacing::Joint { TELVANE_JOINT } else { TELVANE_ALONE };
                     buffer.push(TELVANE_PUNCT, spacing, 0, p.as_char() as u32);
                 }
-                TokenTree::Literal(l) => {
+                // An identifier or a literal, as rendered: one formatting
+                // site for both, as each costs every build of the crate.
+                tree => {
                     let start = buffer.text.len();
-                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", l));
-                    buffer.push_text(TELVANE_LITERAL, 0, start);
+                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", tree));
+                    match tree {
+                        TokenTree::Ident(i) => {
+                            let ordinal = offset(buffer.idents.len());
+                            buffer.push_text(TELVANE_IDENT, ordinal, start);
+                            buffer.idents.push(i);
+                        }
+                        _ => buffer.push_text(TELVANE_LITERAL, 0, start),
+                    }
                 }
             }
         }
