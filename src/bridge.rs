@@ -172,7 +172,7 @@ impl Expansion {
         if ptr.is_null() || ptr as usize % std::mem::align_of::<T>() != 0 {
             let mut message = internal_error(what);
             message.push_str(" null or misaligned with a count of ");
-            push_number(&mut message, len as i64);
+            push_debug(&mut message, &len);
             return Err(message);
         }
         Ok(std::slice::from_raw_parts(ptr, len))
@@ -218,7 +218,7 @@ impl Expansion {
             TELVANE_MALFORMED => internal_error(&message),
             status => {
                 let mut text = internal_error("status ");
-                push_number(&mut text, status.into());
+                push_debug(&mut text, &status);
                 text.push_str(": ");
                 text.push_str(&message);
                 text
@@ -237,7 +237,7 @@ fn delimiter(code: u8) -> Delimiter {
 }
 
 /// `telvane-derive: internal error: ` and `what`. The messages are put
-/// together from pieces and `push_number`, not each by a `format!` of its
+/// together from pieces and `push_debug`, not each by a `format!` of its
 /// own: every formatting site costs every build of the crate.
 fn internal_error(what: &str) -> String {
     let mut message = String::from("telvane-derive: internal error: ");
@@ -245,9 +245,10 @@ fn internal_error(what: &str) -> String {
     message
 }
 
-/// Appends `n` in decimal: the messages' one formatting site for numbers.
-fn push_number(message: &mut String, n: i64) {
-    let _ = std::fmt::write(message, format_args!("{}", n));
+/// Appends `value` as `{:?}` writes it, for a number its digits and for a
+/// text the text quoted: the messages' one formatting site.
+fn push_debug(message: &mut String, value: &dyn std::fmt::Debug) {
+    let _ = std::fmt::write(message, format_args!("{:?}", value));
 }
 
 /// The message for output that breaks the ABI's contract: a fault of the
@@ -256,14 +257,19 @@ fn broken(token: usize, what: &str) -> String {
     broken_at(token, what, None, "")
 }
 
-/// `broken` for `before`, the number `at` when there is one, and `after`.
-fn broken_at(token: usize, before: &str, at: Option<u32>, after: &str) -> String {
+/// `broken` for `before`, `value` when there is one, and `after`.
+fn broken_at(
+    token: usize,
+    before: &str,
+    value: Option<&dyn std::fmt::Debug>,
+    after: &str,
+) -> String {
     let mut message = internal_error("output token ");
-    push_number(&mut message, token as i64);
+    push_debug(&mut message, &token);
     message.push_str(": ");
     message.push_str(before);
-    if let Some(at) = at {
-        push_number(&mut message, at.into());
+    if let Some(value) = value {
+        push_debug(&mut message, value);
     }
     message.push_str(after);
     message
@@ -360,9 +366,11 @@ fn check<'a>(
                     || rest == 0
                 {
                     let word = String::from_utf8_lossy(&bytes[start..end]);
-                    return Err(broken(
+                    return Err(broken_at(
                         i,
-                        &format!("identifier text {:?} is not an ASCII identifier", word),
+                        "identifier text ",
+                        Some(&word),
+                        " is not an ASCII identifier",
                     ));
                 }
                 i += 1;
@@ -386,7 +394,7 @@ fn check<'a>(
                     return Err(broken_at(
                         i,
                         "input token ",
-                        Some(t.value),
+                        Some(&t.value),
                         " is referred to, but there is none",
                     ));
                 }
@@ -394,7 +402,7 @@ fn check<'a>(
                     return Err(broken_at(
                         i,
                         "input token ",
-                        Some(t.value),
+                        Some(&t.value),
                         " is referred to, but it is not an identifier",
                     ));
                 }
@@ -415,13 +423,13 @@ fn check<'a>(
                     return Err(broken_at(
                         i,
                         "close of another delimiter than token ",
-                        Some(o.value),
+                        Some(&o.value),
                         "",
                     ))
                 }
                 None => return Err(broken(i, "close without open")),
             },
-            kind => return Err(broken_at(i, "unknown kind ", Some(kind.into()), "")),
+            kind => return Err(broken_at(i, "unknown kind ", Some(&kind), "")),
         }
         // Only identifiers and strings carry text.
         if t.text_offset | t.text_len != 0 {
