@@ -127,11 +127,8 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, buffer: &InputTokens) -> Expansion {
-        Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
-    }
-
-    /// Runs the core as a caller of ABI version `version` would.
+    /// Runs the core as a caller of ABI version `version` would: this
+    /// plug-in passes `TELVANE_ABI_VERSION`, tests others.
     fn run_as(version: u32, derive: Derive, buffer: &InputTokens) -> Expansion {
         let input = telvane_token_buffer {
             tokens: buffer.tokens.as_ptr(),
@@ -499,7 +496,7 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let buffer = InputTokens::new(input);
-    let expansion = Expansion::run(derive, &buffer);
+    let expansion = Expansion::run_as(TELVANE_ABI_VERSION, derive, &buffer);
     let message = match expansion.output(&buffer) {
         Ok((tokens, text)) => return build(tokens, text, &buffer),
         Err(message) => message,
@@ -567,7 +564,7 @@ mod tests {
             ),
         ];
         for &(input, derive, status, message) in cases {
-            let expansion = Expansion::run(derive, input);
+            let expansion = Expansion::run_as(TELVANE_ABI_VERSION, derive, input);
             assert_eq!(expansion.0.status, status, "{}", message);
             assert_eq!(expansion.failure(), message);
         }
@@ -666,7 +663,7 @@ mod tests {
             ],
             "structSau8",
         );
-        let real = Expansion::run(Derive::LabelSet, &named);
+        let real = Expansion::run_as(TELVANE_ABI_VERSION, Derive::LabelSet, &named);
         assert!(real.output(&named).is_ok(), "{}", real.failure());
 
         let ident = token(TELVANE_IDENT, 0, 0, 1);
