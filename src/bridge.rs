@@ -248,19 +248,10 @@ fn push_debug(message: &mut String, value: &dyn std::fmt::Debug) {
     let _ = std::fmt::write(message, format_args!("{:?}", value));
 }
 
-/// The message for output that breaks the ABI's contract: a fault of the
-/// core, refused rather than built into wrong tokens.
-fn broken(token: usize, what: &str) -> String {
-    broken_at(token, what, None, "")
-}
-
-/// `broken` for `before`, `value` when there is one, and `after`.
-fn broken_at(
-    token: usize,
-    before: &str,
-    value: Option<&dyn std::fmt::Debug>,
-    after: &str,
-) -> String {
+/// The message for output that breaks the ABI's contract, a fault of the
+/// core refused rather than built into wrong tokens: where, then `before`,
+/// `value` when there is one, and `after`.
+fn broken(token: usize, before: &str, value: Option<&dyn std::fmt::Debug>, after: &str) -> String {
     let mut message = internal_error("output token ");
     push_debug(&mut message, &token);
     message.push_str(": ");
@@ -335,18 +326,27 @@ fn check<'a>(
     let bytes = text.as_bytes();
     let arena_len = bytes.len() as u64;
     let mut i = 0;
-    while i < tokens.len() {
+    // What is wrong and where, for `broken`: the loop ends at the first
+    // fault, and one call makes every message, which compiles to less than
+    // a call for each.
+    let (at, before, value, after): (usize, &str, Option<u32>, &str) = loop {
+        if i == tokens.len() {
+            match open.last() {
+                Some(o) => break (o.value as usize, "group never closed", None, ""),
+                None => return Ok(text),
+            }
+        }
         let t = &tokens[i];
         // Free for a later version of the ABI to give a meaning.
         if t.reserved != 0 {
-            return Err(broken(i, "reserved field not zero"));
+            break (i, "reserved field not zero", None, "");
         }
         match t.kind {
             TELVANE_IDENT => {
                 let start = t.text_offset as usize;
                 let end = start as u64 + t.text_len as u64;
                 if end > arena_len {
-                    return Err(broken(i, "text range not in the arena's text"));
+                    break (i, "text range not in the arena's text", None, "");
                 }
                 // All ASCII, so its ends are character boundaries as well.
                 let end = end as usize;
@@ -363,7 +363,7 @@ fn check<'a>(
                     || rest == 0
                 {
                     let word = String::from_utf8_lossy(&bytes[start..end]);
-                    return Err(broken_at(
+                    return Err(broken(
                         i,
                         "identifier text ",
                         Some(&word),
@@ -380,7 +380,7 @@ fn check<'a>(
                     || !text.is_char_boundary(start)
                     || !text.is_char_boundary(end as usize)
                 {
-                    return Err(broken(i, "text range not in the arena's text"));
+                    break (i, "text range not in the arena's text", None, "");
                 }
                 i += 1;
                 continue;
@@ -388,56 +388,40 @@ fn check<'a>(
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
                 if at >= buffer.tokens.len() {
-                    return Err(broken_at(
-                        i,
-                        "input token ",
-                        Some(&t.value),
-                        " is referred to, but there is none",
-                    ));
+                    break (i, "input token ", Some(t.value), " is referred to, but there is none");
                 }
                 if buffer.tokens[at].kind != TELVANE_IDENT {
-                    return Err(broken_at(
-                        i,
-                        "input token ",
-                        Some(&t.value),
-                        " is referred to, but it is not an identifier",
-                    ));
+                    let after = " is referred to, but it is not an identifier";
+                    break (i, "input token ", Some(t.value), after);
                 }
             }
             TELVANE_PUNCT => {
                 if t.value >= 128 || (PUNCTUATION >> t.value) & 1 == 0 {
-                    return Err(broken(i, "bad punctuation"));
+                    break (i, "bad punctuation", None, "");
                 }
                 if t.spacing > TELVANE_JOINT {
-                    return Err(broken(i, "bad spacing"));
+                    break (i, "bad spacing", None, "");
                 }
             }
-            TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
+            TELVANE_OPEN if t.delimiter > TELVANE_NONE => break (i, "bad delimiter", None, ""),
             TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
             TELVANE_CLOSE => match open.pop() {
                 Some(o) if o.delimiter == t.delimiter => {}
-                Some(o) => {
-                    return Err(broken_at(
-                        i,
-                        "close of another delimiter than token ",
-                        Some(&o.value),
-                        "",
-                    ))
-                }
-                None => return Err(broken(i, "close without open")),
+                Some(o) => break (i, "close of another delimiter than token ", Some(o.value), ""),
+                None => break (i, "close without open", None, ""),
             },
-            kind => return Err(broken_at(i, "unknown kind ", Some(&kind), "")),
+            kind => break (i, "unknown kind ", Some(kind.into()), ""),
         }
         // Only identifiers and strings carry text.
         if t.text_offset | t.text_len != 0 {
-            return Err(broken(i, "text on a token that carries none"));
+            break (i, "text on a token that carries none", None, "");
         }
         i += 1;
-    }
-    match open.last() {
-        Some(o) => Err(broken(o.value as usize, "group never closed")),
-        None => Ok(text),
-    }
+    };
+    Err(match value {
+        Some(value) => broken(at, before, Some(&value), after),
+        None => broken(at, before, None, after),
+    })
 }
 
 /// Builds the output that `check` passed. The trees of all the groups open
