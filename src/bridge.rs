@@ -175,39 +175,26 @@ impl Expansion {
         Ok(std::slice::from_raw_parts(ptr, len))
     }
 
-    fn message(&self) -> Result<String, String> {
-        // SAFETY: the result's message and its length.
-        let bytes = unsafe { self.array(self.0.message, self.0.message_len, "message")? };
-        Ok(String::from_utf8_lossy(bytes).into_owned())
-    }
-
-    fn tokens(&self) -> Result<&[telvane_token], String> {
-        // SAFETY: the result's output tokens and their count.
-        unsafe { self.array(self.0.output.tokens, self.0.output.token_count, "output tokens") }
-    }
-
-    /// The whole text arena, as bytes: `check` sees it is UTF-8.
-    fn text(&self) -> Result<&[u8], String> {
-        // SAFETY: the result's output text and its length.
-        unsafe { self.array(self.0.output.text, self.0.output.text_len, "output text") }
-    }
-
     /// The output, checked, or the message to stop the build with.
     fn output(&self, buffer: &InputTokens) -> Result<(&[telvane_token], &str), String> {
         if self.0.status != TELVANE_OK {
             return Err(self.failure());
         }
-        let tokens = self.tokens()?;
-        let text = check(tokens, self.text()?, buffer)?;
-        Ok((tokens, text))
+        let output = &self.0.output;
+        // SAFETY: the result's output tokens and their count, its text arena
+        // (as bytes: `check` sees it is UTF-8) and its length.
+        let tokens = unsafe { self.array(output.tokens, output.token_count, "output tokens")? };
+        let text = unsafe { self.array(output.text, output.text_len, "output text")? };
+        Ok((tokens, check(tokens, text, buffer)?))
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
     /// failure as the core words it; a buffer the core calls broken (its
     /// message says how) is a fault of this bridge, not of the declaration.
     fn failure(&self) -> String {
-        let message = match self.message() {
-            Ok(message) => message,
+        // SAFETY: the result's message and its length.
+        let message = match unsafe { self.array(self.0.message, self.0.message_len, "message") } {
+            Ok(bytes) => String::from_utf8_lossy(bytes).into_owned(),
             Err(broken) => return broken,
         };
         match self.0.status {
