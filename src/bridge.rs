@@ -25,15 +25,6 @@ struct InputTokens {
     idents: Vec<Ident>,
 }
 
-fn delimiter_code(d: Delimiter) -> u8 {
-    match d {
-        Delimiter::Parenthesis => TELVANE_PAREN,
-        Delimiter::Brace => TELVANE_BRACE,
-        Delimiter::Bracket => TELVANE_BRACKET,
-        Delimiter::None => TELVANE_NONE,
-    }
-}
-
 fn offset(n: usize) -> u32 {
     match u32::try_from(n) {
         Ok(n) => n,
@@ -61,7 +52,12 @@ impl InputTokens {
             };
             match tree {
                 TokenTree::Group(g) => {
-                    let delimiter = delimiter_code(g.delimiter());
+                    let delimiter = match g.delimiter() {
+                        Delimiter::Parenthesis => TELVANE_PAREN,
+                        Delimiter::Brace => TELVANE_BRACE,
+                        Delimiter::Bracket => TELVANE_BRACKET,
+                        Delimiter::None => TELVANE_NONE,
+                    };
                     buffer.push(TELVANE_OPEN, 0, delimiter, 0);
                     let inner = g.stream().into_iter();
                     outer.push((std::mem::replace(&mut iter, inner), delimiter));
@@ -208,15 +204,6 @@ impl Expansion {
                 text
             }
         }
-    }
-}
-
-fn delimiter(code: u8) -> Delimiter {
-    match code {
-        TELVANE_PAREN => Delimiter::Parenthesis,
-        TELVANE_BRACE => Delimiter::Brace,
-        TELVANE_BRACKET => Delimiter::Bracket,
-        _ => Delimiter::None,
     }
 }
 
@@ -455,7 +442,13 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
                     None => 0,
                 };
                 let inner: TokenStream = trees.split_off(start).into_iter().collect();
-                Group::new(delimiter(t.delimiter), inner).into()
+                let delimiter = match t.delimiter {
+                    TELVANE_PAREN => Delimiter::Parenthesis,
+                    TELVANE_BRACE => Delimiter::Brace,
+                    TELVANE_BRACKET => Delimiter::Bracket,
+                    _ => Delimiter::None,
+                };
+                Group::new(delimiter, inner).into()
             }
         };
         trees.push(tree);
