@@ -1,8 +1,7 @@
 //! The Rust copy of the C ABI in `core/include/telvane.h`. The layouts are
-//! asserted here and in `core/abi.cpp` against the same numbers (the sizes
-//! at compile time, the fields' offsets by a test here), so a change to one
-//! copy that the other does not follow fails; the constants' values are
-//! compared with the header by a test.
+//! asserted at compile time here and in `core/abi.cpp` against the same
+//! numbers, so a change to one copy that the other does not follow fails
+//! the build; the constants' values are compared with the header by a test.
 //! Every name but `Derive` is the header's own, as bindings of a C library
 //! keep them, so that a search for one finds both copies.
 // The C structs keep their lower-case names.
@@ -86,66 +85,45 @@ extern "C" {
     pub(crate) fn telvane_result_free(result: *mut telvane_result);
 }
 
-// The sizes and alignments, as core/abi.cpp asserts them too, on every
-// target the crate is built for: they depend on the target's pointer width.
-// Where each field lies does not, and a test checks it (a check of bytes at
-// compile time would cost every build of the crate more than the rest).
+// The layout, as core/abi.cpp asserts it too, so that a copy that drifts
+// fails the build on every target: each struct is made from bytes that tell
+// where they lie, and each field read back must hold its own (offset_of! is
+// newer than the oldest supported compiler). A word's bytes all hold its
+// index, so a field reads the same on either byte order. One conversion and
+// one assert each: every step here costs every build of the crate.
 const _: () = {
     let p = std::mem::size_of::<usize>();
-    assert!(std::mem::size_of::<c_int>() == 4);
-    assert!(std::mem::size_of::<telvane_token>() == 16);
-    assert!(std::mem::align_of::<telvane_token>() == 4);
-    assert!(std::mem::size_of::<telvane_token_buffer>() == 4 * p);
-    assert!(std::mem::size_of::<telvane_result>() == 8 * p);
-    assert!(std::mem::align_of::<telvane_result>() == p);
+    let b = [1u8, 2, 3, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7];
+    // SAFETY: initialised bytes into a repr(C) struct of integers; transmute
+    // refuses another size.
+    let t: telvane_token = unsafe { std::mem::transmute(b) };
+    let ones = usize::MAX / 255;
+    let w = [0, ones, 2 * ones, 3 * ones, 4 * ones, 5 * ones, 6 * ones, 7 * ones];
+    // SAFETY: initialised words, as many as the struct's (transmute refuses
+    // another size); its pointers, made from integers, are never read.
+    let r: telvane_result = unsafe { std::mem::transmute(w) };
+    assert!(
+        std::mem::size_of::<c_int>() == 4
+            && std::mem::align_of::<telvane_token>() == 4
+            && std::mem::size_of::<telvane_token_buffer>() == 4 * p
+            && std::mem::align_of::<telvane_result>() == p
+            && t.kind == 1
+            && t.spacing == 2
+            && t.delimiter == 3
+            && t.reserved == 4
+            && t.value == 0x0505_0505
+            && t.text_offset == 0x0606_0606
+            && t.text_len == 0x0707_0707
+            && r.status == 0
+            && r.output.token_count == 2 * ones
+            && r.output.text_len == 4 * ones
+            && r.message_len == 6 * ones
+    );
 };
 
 #[cfg(test)]
 mod tests {
     use super::*;
-    use std::mem::MaybeUninit;
-
-    /// Where each field lies, as core/abi.cpp asserts it: each is found at
-    /// its offset by writing distinct values and reading the bytes back
-    /// (offset_of! is newer than the oldest supported compiler).
-    #[test]
-    fn fields_lie_where_the_header_puts_them() {
-        let token = telvane_token {
-            kind: 1,
-            spacing: 2,
-            delimiter: 3,
-            reserved: 4,
-            value: 0x0505_0505,
-            text_offset: 0x0606_0606,
-            text_len: 0x0707_0707,
-        };
-        // SAFETY: a repr(C) struct of integers with no padding, 16 bytes.
-        let b: [u8; 16] = unsafe { std::mem::transmute(token) };
-        assert_eq!([b[0], b[1], b[2], b[3], b[4], b[8], b[12]], [1, 2, 3, 4, 5, 6, 7]);
-
-        // The pointers stay null and the counts around them mark where each
-        // field lies.
-        let result = telvane_result {
-            status: 1,
-            output: telvane_token_buffer {
-                tokens: std::ptr::null(),
-                token_count: 2,
-                text: std::ptr::null(),
-                text_len: 3,
-            },
-            message: std::ptr::null(),
-            message_len: 4,
-            owner: std::ptr::null_mut(),
-        };
-        // SAFETY: read as possibly uninitialised words, of which only the
-        // fully initialised ones are read below (the padding after `status`
-        // is not).
-        let w: [MaybeUninit<usize>; 8] = unsafe { std::mem::transmute(result) };
-        // SAFETY: each word read lies wholly inside one integer or null
-        // pointer.
-        let words = unsafe { [1, 2, 3, 4, 5, 6, 7].map(|at: usize| w[at].assume_init()) };
-        assert_eq!(words, [0, 2, 0, 3, 0, 4, 0]);
-    }
 
     /// `NAME = value` from the header's enums.
     fn header_value(name: &str) -> i64 {
