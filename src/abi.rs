@@ -7,7 +7,6 @@
 // The C structs keep their lower-case names.
 #![allow(non_camel_case_types)]
 
-use std::mem::MaybeUninit;
 use std::os::raw::{c_int, c_void};
 
 /// The version of the ABI this copy describes: `telvane_expand` refuses a
@@ -39,14 +38,16 @@ pub(crate) const TELVANE_FAILED: c_int = 1;
 pub(crate) const TELVANE_MALFORMED: c_int = 2;
 
 /// Which derive to run.
-#[derive(Clone, Copy)]
+// Copies only in tests: an impl of a standard trait costs every build of the
+// crate a check of that trait's impls.
+#[cfg_attr(test, derive(Clone, Copy))]
 pub(crate) enum Derive {
     LabelSet = 0,
     LabelValue = 1,
 }
 
 #[repr(C)]
-#[derive(Clone, Copy)]
+#[cfg_attr(test, derive(Clone, Copy))]
 pub(crate) struct telvane_token {
     pub(crate) kind: u8,
     pub(crate) spacing: u8,
@@ -84,55 +85,40 @@ extern "C" {
     pub(crate) fn telvane_result_free(result: *mut telvane_result);
 }
 
-// The layout, as core/abi.cpp asserts it too: each field is found at its
-// offset by writing distinct values and reading the bytes back (offset_of!
-// is newer than the oldest supported compiler).
+// The layout, as core/abi.cpp asserts it too, so that a copy that drifts
+// fails the build on every target: each struct is made from bytes that tell
+// where they lie, and each field read back must hold its own (offset_of! is
+// newer than the oldest supported compiler). A word's bytes all hold its
+// index, so a field reads the same on either byte order. One conversion and
+// one assert each: every step here costs every build of the crate.
 const _: () = {
     let p = std::mem::size_of::<usize>();
-    assert!(std::mem::size_of::<c_int>() == 4);
-    assert!(std::mem::size_of::<telvane_token>() == 16);
-    assert!(std::mem::align_of::<telvane_token>() == 4);
-    let token = telvane_token {
-        kind: 1,
-        spacing: 2,
-        delimiter: 3,
-        reserved: 4,
-        value: 0x0505_0505,
-        text_offset: 0x0606_0606,
-        text_len: 0x0707_0707,
-    };
-    // SAFETY: a repr(C) struct of integers with no padding, 16 bytes.
-    let b: [u8; 16] = unsafe { std::mem::transmute(token) };
-    assert!(b[0] == 1 && b[1] == 2 && b[2] == 3 && b[3] == 4);
-    assert!(b[4] == 5 && b[8] == 6 && b[12] == 7);
-
-    assert!(std::mem::size_of::<telvane_token_buffer>() == 4 * p);
-    assert!(std::mem::size_of::<telvane_result>() == 8 * p);
-    assert!(std::mem::align_of::<telvane_result>() == p);
-    // Pointers cannot be read as bytes at compile time, so they stay null
-    // and the counts around them mark where each field lies.
-    let result = telvane_result {
-        status: 1,
-        output: telvane_token_buffer {
-            tokens: std::ptr::null(),
-            token_count: 2,
-            text: std::ptr::null(),
-            text_len: 3,
-        },
-        message: std::ptr::null(),
-        message_len: 4,
-        owner: std::ptr::null_mut(),
-    };
-    // SAFETY: read as possibly uninitialised words, of which only the fully
-    // initialised ones are read below (the padding after `status` is not).
-    let w: [MaybeUninit<usize>; 8] = unsafe { std::mem::transmute(result) };
-    // SAFETY: each word read lies wholly inside one integer or null pointer.
-    unsafe {
-        assert!(w[2].assume_init() == 2 && w[4].assume_init() == 3);
-        assert!(w[6].assume_init() == 4);
-        assert!(w[1].assume_init() == 0 && w[3].assume_init() == 0);
-        assert!(w[5].assume_init() == 0 && w[7].assume_init() == 0);
-    }
+    let b = [1u8, 2, 3, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7];
+    // SAFETY: initialised bytes into a repr(C) struct of integers; transmute
+    // refuses another size.
+    let t: telvane_token = unsafe { std::mem::transmute(b) };
+    let ones = usize::MAX / 255;
+    let w = [0, ones, 2 * ones, 3 * ones, 4 * ones, 5 * ones, 6 * ones, 7 * ones];
+    // SAFETY: initialised words, as many as the struct's (transmute refuses
+    // another size); its pointers, made from integers, are never read.
+    let r: telvane_result = unsafe { std::mem::transmute(w) };
+    assert!(
+        std::mem::size_of::<c_int>() == 4
+            && std::mem::align_of::<telvane_token>() == 4
+            && std::mem::size_of::<telvane_token_buffer>() == 4 * p
+            && std::mem::align_of::<telvane_result>() == p
+            && t.kind == 1
+            && t.spacing == 2
+            && t.delimiter == 3
+            && t.reserved == 4
+            && t.value == 0x0505_0505
+            && t.text_offset == 0x0606_0606
+            && t.text_len == 0x0707_0707
+            && r.status == 0
+            && r.output.token_count == 2 * ones
+            && r.output.text_len == 4 * ones
+            && r.message_len == 6 * ones
+    );
 };
 
 #[cfg(test)]

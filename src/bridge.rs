@@ -6,7 +6,6 @@
 
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span};
 use proc_macro::{TokenStream, TokenTree};
-use std::fmt::Write;
 use std::os::raw::c_int;
 
 use crate::abi::{
@@ -26,17 +25,11 @@ struct InputTokens {
     idents: Vec<Ident>,
 }
 
-fn delimiter_code(d: Delimiter) -> u8 {
-    match d {
-        Delimiter::Parenthesis => TELVANE_PAREN,
-        Delimiter::Brace => TELVANE_BRACE,
-        Delimiter::Bracket => TELVANE_BRACKET,
-        Delimiter::None => TELVANE_NONE,
-    }
-}
-
 fn offset(n: usize) -> u32 {
-    u32::try_from(n).unwrap_or_else(|_| panic!("telvane-derive: declaration too large"))
+    match u32::try_from(n) {
+        Ok(n) => n,
+        Err(_) => panic!("telvane-derive: declaration too large"),
+    }
 }
 
 impl InputTokens {
@@ -59,27 +52,34 @@ impl InputTokens {
             };
             match tree {
                 TokenTree::Group(g) => {
-                    let delimiter = delimiter_code(g.delimiter());
+                    let delimiter = match g.delimiter() {
+                        Delimiter::Parenthesis => TELVANE_PAREN,
+                        Delimiter::Brace => TELVANE_BRACE,
+                        Delimiter::Bracket => TELVANE_BRACKET,
+                        Delimiter::None => TELVANE_NONE,
+                    };
                     buffer.push(TELVANE_OPEN, 0, delimiter, 0);
                     let inner = g.stream().into_iter();
                     outer.push((std::mem::replace(&mut iter, inner), delimiter));
-                }
-                TokenTree::Ident(i) => {
-                    let start = buffer.text.len();
-                    let _ = write!(buffer.text, "{}", i);
-                    let ordinal = offset(buffer.idents.len());
-                    buffer.push_text(TELVANE_IDENT, ordinal, start);
-                    buffer.idents.push(i);
                 }
                 TokenTree::Punct(p) => {
                     let spacing =
                         if p.spacing() == Spacing::Joint { TELVANE_JOINT } else { TELVANE_ALONE };
                     buffer.push(TELVANE_PUNCT, spacing, 0, p.as_char() as u32);
                 }
-                TokenTree::Literal(l) => {
+                // An identifier or a literal, as rendered: one formatting
+                // site for both, as each costs every build of the crate.
+                tree => {
                     let start = buffer.text.len();
-                    let _ = write!(buffer.text, "{}", l);
-                    buffer.push_text(TELVANE_LITERAL, 0, start);
+                    let _ = std::fmt::write(&mut buffer.text, format_args!("{}", tree));
+                    match tree {
+                        TokenTree::Ident(i) => {
+                            let ordinal = offset(buffer.idents.len());
+                            buffer.push_text(TELVANE_IDENT, ordinal, start);
+                            buffer.idents.push(i);
+                        }
+                        _ => buffer.push_text(TELVANE_LITERAL, 0, start),
+                    }
                 }
             }
         }
@@ -123,11 +123,8 @@ impl Drop for Expansion {
 }
 
 impl Expansion {
-    fn run(derive: Derive, buffer: &InputTokens) -> Expansion {
-        Expansion::run_as(TELVANE_ABI_VERSION, derive, buffer)
-    }
-
-    /// Runs the core as a caller of ABI version `version` would.
+    /// Runs the core as a caller of ABI version `version` would: this
+    /// plug-in passes `TELVANE_ABI_VERSION`, tests others.
     fn run_as(version: u32, derive: Derive, buffer: &InputTokens) -> Expansion {
         let input = telvane_token_buffer {
             tokens: buffer.tokens.as_ptr(),
@@ -166,29 +163,12 @@ impl Expansion {
             return Ok(&[]);
         }
         if ptr.is_null() || ptr as usize % std::mem::align_of::<T>() != 0 {
-            return Err(format!(
-                "telvane-derive: internal error: {} null or misaligned with a count of {}",
-                what, len
-            ));
+            let mut message = internal_error(what);
+            message.push_str(" null or misaligned with a count of ");
+            push_debug(&mut message, &len);
+            return Err(message);
         }
         Ok(std::slice::from_raw_parts(ptr, len))
-    }
-
-    fn message(&self) -> Result<String, String> {
-        // SAFETY: the result's message and its length.
-        let bytes = unsafe { self.array(self.0.message, self.0.message_len, "message")? };
-        Ok(String::from_utf8_lossy(bytes).into_owned())
-    }
-
-    fn tokens(&self) -> Result<&[telvane_token], String> {
-        // SAFETY: the result's output tokens and their count.
-        unsafe { self.array(self.0.output.tokens, self.0.output.token_count, "output tokens") }
-    }
-
-    /// The whole text arena, as bytes: `check` sees it is UTF-8.
-    fn text(&self) -> Result<&[u8], String> {
-        // SAFETY: the result's output text and its length.
-        unsafe { self.array(self.0.output.text, self.0.output.text_len, "output text") }
     }
 
     /// The output, checked, or the message to stop the build with.
@@ -196,40 +176,65 @@ impl Expansion {
         if self.0.status != TELVANE_OK {
             return Err(self.failure());
         }
-        let tokens = self.tokens()?;
-        let text = check(tokens, self.text()?, buffer)?;
-        Ok((tokens, text))
+        let output = &self.0.output;
+        // SAFETY: the result's output tokens and their count, its text arena
+        // (as bytes: `check` sees it is UTF-8) and its length.
+        let tokens = unsafe { self.array(output.tokens, output.token_count, "output tokens")? };
+        let text = unsafe { self.array(output.text, output.text_len, "output text")? };
+        Ok((tokens, check(tokens, text, buffer)?))
     }
 
     /// What the user sees when the expansion did not succeed: a derive's
     /// failure as the core words it; a buffer the core calls broken (its
     /// message says how) is a fault of this bridge, not of the declaration.
     fn failure(&self) -> String {
-        let message = match self.message() {
-            Ok(message) => message,
+        // SAFETY: the result's message and its length.
+        let message = match unsafe { self.array(self.0.message, self.0.message_len, "message") } {
+            Ok(bytes) => String::from_utf8_lossy(bytes).into_owned(),
             Err(broken) => return broken,
         };
         match self.0.status {
             TELVANE_FAILED => message,
-            TELVANE_MALFORMED => format!("telvane-derive: internal error: {}", message),
-            status => format!("telvane-derive: internal error: status {}: {}", status, message),
+            TELVANE_MALFORMED => internal_error(&message),
+            status => {
+                let mut text = internal_error("status ");
+                push_debug(&mut text, &status);
+                text.push_str(": ");
+                text.push_str(&message);
+                text
+            }
         }
     }
 }
 
-fn delimiter(code: u8) -> Delimiter {
-    match code {
-        TELVANE_PAREN => Delimiter::Parenthesis,
-        TELVANE_BRACE => Delimiter::Brace,
-        TELVANE_BRACKET => Delimiter::Bracket,
-        _ => Delimiter::None,
-    }
+/// `telvane-derive: internal error: ` and `what`. The messages are put
+/// together from pieces and `push_debug`, not each by a `format!` of its
+/// own: every formatting site costs every build of the crate.
+fn internal_error(what: &str) -> String {
+    let mut message = String::from("telvane-derive: internal error: ");
+    message.push_str(what);
+    message
 }
 
-/// The message for output that breaks the ABI's contract: a fault of the
-/// core, refused rather than built into wrong tokens.
-fn broken(token: usize, what: &str) -> String {
-    format!("telvane-derive: internal error: output token {}: {}", token, what)
+/// Appends `value` as `{:?}` writes it, for a number its digits and for a
+/// text the text quoted: the messages' one formatting site.
+fn push_debug(message: &mut String, value: &dyn std::fmt::Debug) {
+    let _ = std::fmt::write(message, format_args!("{:?}", value));
+}
+
+/// The message for output that breaks the ABI's contract, a fault of the
+/// core refused rather than built into wrong tokens: where, then `before`,
+/// `value` when there is one, and `after`.
+fn broken(token: usize, before: &str, value: Option<&dyn std::fmt::Debug>, after: &str) -> String {
+    let mut message = internal_error("output token ");
+    push_debug(&mut message, &token);
+    message.push_str(": ");
+    message.push_str(before);
+    if let Some(value) = value {
+        push_debug(&mut message, value);
+    }
+    message.push_str(after);
+    message
 }
 
 /// The punctuation `Punct::new` takes, as a bit per ASCII character: at the
@@ -254,15 +259,19 @@ const PUNCTUATION: u128 = {
 /// as at opt-level 0 every other test of a byte costs more; a static, as a
 /// const would be copied at each look-up.
 static IDENT_BYTES: [u8; 256] = {
+    // By ranges, with no calls: the compiler evaluates this on every build
+    // of the crate, one step at a time.
     let mut table = [0u8; 256];
     let mut c = 0;
-    while c < 128 {
-        let b = c as u8;
-        if b.is_ascii_alphabetic() || b == b'_' {
-            table[c] = IDENT_START | IDENT_CONTINUE;
-        } else if b.is_ascii_digit() {
-            table[c] = IDENT_CONTINUE;
-        }
+    while c < 26 {
+        table[b'a' as usize + c] = IDENT_START | IDENT_CONTINUE;
+        table[b'A' as usize + c] = IDENT_START | IDENT_CONTINUE;
+        c += 1;
+    }
+    table[b'_' as usize] = IDENT_START | IDENT_CONTINUE;
+    c = 0;
+    while c < 10 {
+        table[b'0' as usize + c] = IDENT_CONTINUE;
         c += 1;
     }
     table
@@ -291,18 +300,27 @@ fn check<'a>(
     let bytes = text.as_bytes();
     let arena_len = bytes.len() as u64;
     let mut i = 0;
-    while i < tokens.len() {
+    // What is wrong and where, for `broken`: the loop ends at the first
+    // fault, and one call makes every message, which compiles to less than
+    // a call for each.
+    let (at, before, value, after): (usize, &str, Option<u32>, &str) = loop {
+        if i == tokens.len() {
+            match open.last() {
+                Some(o) => break (o.value as usize, "group never closed", None, ""),
+                None => return Ok(text),
+            }
+        }
         let t = &tokens[i];
         // Free for a later version of the ABI to give a meaning.
         if t.reserved != 0 {
-            return Err(broken(i, "reserved field not zero"));
+            break (i, "reserved field not zero", None, "");
         }
         match t.kind {
             TELVANE_IDENT => {
                 let start = t.text_offset as usize;
                 let end = start as u64 + t.text_len as u64;
                 if end > arena_len {
-                    return Err(broken(i, "text range not in the arena's text"));
+                    break (i, "text range not in the arena's text", None, "");
                 }
                 // All ASCII, so its ends are character boundaries as well.
                 let end = end as usize;
@@ -321,7 +339,9 @@ fn check<'a>(
                     let word = String::from_utf8_lossy(&bytes[start..end]);
                     return Err(broken(
                         i,
-                        &format!("identifier text {:?} is not an ASCII identifier", word),
+                        "identifier text ",
+                        Some(&word),
+                        " is not an ASCII identifier",
                     ));
                 }
                 i += 1;
@@ -334,7 +354,7 @@ fn check<'a>(
                     || !text.is_char_boundary(start)
                     || !text.is_char_boundary(end as usize)
                 {
-                    return Err(broken(i, "text range not in the arena's text"));
+                    break (i, "text range not in the arena's text", None, "");
                 }
                 i += 1;
                 continue;
@@ -342,68 +362,61 @@ fn check<'a>(
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
                 if at >= buffer.tokens.len() {
-                    return Err(broken(
-                        i,
-                        &format!("input token {} is referred to, but there is none", t.value),
-                    ));
+                    break (i, "input token ", Some(t.value), " is referred to, but there is none");
                 }
                 if buffer.tokens[at].kind != TELVANE_IDENT {
-                    return Err(broken(
-                        i,
-                        &format!(
-                            "input token {} is referred to, but it is not an identifier",
-                            t.value
-                        ),
-                    ));
+                    let after = " is referred to, but it is not an identifier";
+                    break (i, "input token ", Some(t.value), after);
                 }
             }
             TELVANE_PUNCT => {
                 if t.value >= 128 || (PUNCTUATION >> t.value) & 1 == 0 {
-                    return Err(broken(i, "bad punctuation"));
+                    break (i, "bad punctuation", None, "");
                 }
                 if t.spacing > TELVANE_JOINT {
-                    return Err(broken(i, "bad spacing"));
+                    break (i, "bad spacing", None, "");
                 }
             }
-            TELVANE_OPEN if t.delimiter > TELVANE_NONE => return Err(broken(i, "bad delimiter")),
+            TELVANE_OPEN if t.delimiter > TELVANE_NONE => break (i, "bad delimiter", None, ""),
             TELVANE_OPEN => open.push(telvane_token { value: i as u32, ..*t }),
             TELVANE_CLOSE => match open.pop() {
                 Some(o) if o.delimiter == t.delimiter => {}
-                Some(o) => {
-                    return Err(broken(
-                        i,
-                        &format!("close of another delimiter than token {}", o.value),
-                    ))
-                }
-                None => return Err(broken(i, "close without open")),
+                Some(o) => break (i, "close of another delimiter than token ", Some(o.value), ""),
+                None => break (i, "close without open", None, ""),
             },
-            kind => return Err(broken(i, &format!("unknown kind {}", kind))),
+            kind => break (i, "unknown kind ", Some(kind.into()), ""),
         }
         // Only identifiers and strings carry text.
         if t.text_offset | t.text_len != 0 {
-            return Err(broken(i, "text on a token that carries none"));
+            break (i, "text on a token that carries none", None, "");
         }
         i += 1;
-    }
-    match open.last() {
-        Some(o) => Err(broken(o.value as usize, "group never closed")),
-        None => Ok(text),
-    }
+    };
+    Err(match value {
+        Some(value) => broken(at, before, Some(&value), after),
+        None => broken(at, before, None, after),
+    })
 }
 
-/// Builds the output that `check` passed.
+/// Builds the output that `check` passed. The trees of all the groups open
+/// share one list, each group's at its end; a group's close moves its own
+/// out into its stream.
 fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStream {
-    let word = |t: &telvane_token| {
-        let start = t.text_offset as usize;
-        &text[start..start + t.text_len as usize]
-    };
     // Every fixed word gets this span; asked for once, not per token.
     let call_site = Span::call_site();
-    let mut outer: Vec<(Delimiter, Vec<TokenTree>)> = Vec::new();
-    let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len().min(64));
-    for t in tokens {
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(tokens.len());
+    // Where each open group's trees start, as the `value` of a copy of its
+    // OPEN (a vector of a type of its own would cost more to compile).
+    let mut starts: Vec<telvane_token> = Vec::new();
+    let mut i = 0;
+    while i < tokens.len() {
+        let t = &tokens[i];
+        i += 1;
         let tree: TokenTree = match t.kind {
-            TELVANE_IDENT => Ident::new(word(t), call_site).into(),
+            TELVANE_IDENT => {
+                let start = t.text_offset as usize;
+                Ident::new(&text[start..start + t.text_len as usize], call_site).into()
+            }
             TELVANE_IDENT_REF => {
                 let ordinal = buffer.tokens[t.value as usize].value;
                 buffer.idents[ordinal as usize].clone().into()
@@ -411,32 +424,43 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
             TELVANE_PUNCT => {
                 let spacing =
                     if t.spacing == TELVANE_JOINT { Spacing::Joint } else { Spacing::Alone };
-                let ch = char::from_u32(t.value).unwrap_or('?');
-                Punct::new(ch, spacing).into()
+                // ASCII: `check` saw it.
+                Punct::new(t.value as u8 as char, spacing).into()
             }
-            TELVANE_STRING => Literal::string(word(t)).into(),
+            TELVANE_STRING => {
+                let start = t.text_offset as usize;
+                Literal::string(&text[start..start + t.text_len as usize]).into()
+            }
             TELVANE_OPEN => {
-                outer.push((delimiter(t.delimiter), std::mem::take(&mut current)));
+                starts.push(telvane_token { value: trees.len() as u32, ..*t });
                 continue;
             }
             _ => {
-                // A CLOSE: `check` saw every other kind.
-                let (d, parent) = outer.pop().unwrap_or((Delimiter::None, Vec::new()));
-                let inner: TokenStream =
-                    std::mem::replace(&mut current, parent).into_iter().collect();
-                Group::new(d, inner).into()
+                // A CLOSE, of the group last opened: `check` saw to both.
+                let start = match starts.pop() {
+                    Some(open) => open.value as usize,
+                    None => 0,
+                };
+                let inner: TokenStream = trees.split_off(start).into_iter().collect();
+                let delimiter = match t.delimiter {
+                    TELVANE_PAREN => Delimiter::Parenthesis,
+                    TELVANE_BRACE => Delimiter::Brace,
+                    TELVANE_BRACKET => Delimiter::Bracket,
+                    _ => Delimiter::None,
+                };
+                Group::new(delimiter, inner).into()
             }
         };
-        current.push(tree);
+        trees.push(tree);
     }
-    current.into_iter().collect()
+    trees.into_iter().collect()
 }
 
 /// Runs one derive; panics with the core's message on failure, which the
 /// compiler reports at the derive.
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let buffer = InputTokens::new(input);
-    let expansion = Expansion::run(derive, &buffer);
+    let expansion = Expansion::run_as(TELVANE_ABI_VERSION, derive, &buffer);
     let message = match expansion.output(&buffer) {
         Ok((tokens, text)) => return build(tokens, text, &buffer),
         Err(message) => message,
@@ -504,7 +528,7 @@ mod tests {
             ),
         ];
         for &(input, derive, status, message) in cases {
-            let expansion = Expansion::run(derive, input);
+            let expansion = Expansion::run_as(TELVANE_ABI_VERSION, derive, input);
             assert_eq!(expansion.0.status, status, "{}", message);
             assert_eq!(expansion.failure(), message);
         }
@@ -603,7 +627,7 @@ mod tests {
             ],
             "structSau8",
         );
-        let real = Expansion::run(Derive::LabelSet, &named);
+        let real = Expansion::run_as(TELVANE_ABI_VERSION, Derive::LabelSet, &named);
         assert!(real.output(&named).is_ok(), "{}", real.failure());
 
         let ident = token(TELVANE_IDENT, 0, 0, 1);
