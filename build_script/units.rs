@@ -32,8 +32,7 @@ pub fn unit_cap(sources: usize) -> usize {
 pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     build.env.line("rerun-if-changed", "build_script");
     // Cargo watches a folder as a whole: any file in it changing reruns this.
-    let core = build.core.to_string_lossy().into_owned();
-    build.env.line("rerun-if-changed", &core);
+    build.env.line("rerun-if-changed", &build.core.to_string_lossy());
     let list_path = build.core.join("sources.txt");
     let list = match fs::read_to_string(&list_path) {
         Ok(list) => list,
@@ -199,7 +198,7 @@ pub fn compile(
             }
         }
         if !running.is_empty() {
-            std::thread::sleep(std::time::Duration::from_millis(2));
+            std::thread::sleep(POLL);
         }
     }
     if let Some(e) = spawn_error {
@@ -210,6 +209,10 @@ pub fn compile(
     }
     Ok(objects)
 }
+
+/// How long the wait for the compilers sleeps between looks: a constant,
+/// made at compile time.
+const POLL: std::time::Duration = std::time::Duration::from_millis(2);
 
 /// A failure says why the core was not compiled.
 pub enum Failure {
