@@ -9,11 +9,11 @@
 //! read, each read only after a poll that does not wait finds a byte, and
 //! cut short by a timer in case another reader took that byte first.
 
+#[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
+use crate::text::{cut, number, push_number};
 use std::fs::File;
 use std::io::{Read, Write};
 use std::path::Path;
-#[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
-use crate::text::{cut, number, push_number};
 
 pub struct Pool {
     read: File,
