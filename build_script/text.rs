@@ -100,6 +100,8 @@ pub fn cut(text: &str, sep: u8) -> (&str, Option<&str>) {
 
 /// Reads a decimal number as `str::parse::<usize>` does: digits after an
 /// optional `+`, none past `usize::MAX`.
+// Comparisons, as a range's `contains` costs this script's compile more.
+#[allow(clippy::manual_range_contains)]
 pub fn number(text: &str) -> Option<usize> {
     let digits = text.as_bytes();
     let mut i = 0;
