@@ -1,6 +1,7 @@
-//! Texts for messages and command lines, and the one way the script ends
-//! on a failure. Every other module builds on these, so this one uses none
-//! of theirs.
+//! Texts for messages and command lines, the string steps done by hand
+//! where std's generic ones cost the script's compile more, and the one way
+//! the script ends on a failure. Every other module builds on these, so
+//! this one uses none of theirs.
 
 use std::io::{self, Write};
 use std::path::Path;
