@@ -12,7 +12,7 @@ use crate::apple;
 use crate::env::Env;
 #[cfg(any(windows, telvane_msvc_discovery, test))]
 use crate::msvc;
-use crate::text::{concat, fail, joined, text_of};
+use crate::text::{concat, fail, joined, text_of, trim};
 use crate::vars::{split_words, Build, Family, Names};
 use std::env;
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
@@ -22,7 +22,7 @@ use std::path::{Path, PathBuf};
 use std::process::Command;
 
 impl Family {
-    pub fn names(self) -> &'static Names {
+    pub fn names(&self) -> &'static Names {
         match self {
             Family::Gnu => &Names {
                 compilers: &["c++", "g++", "clang++"],
@@ -74,7 +74,9 @@ pub struct Compiler {
 
 impl Compiler {
     pub fn find(build: &mut Build) -> Compiler {
-        let family = build.family;
+        // The build's family, made again: a family is not `Copy`, as deriving
+        // that costs this script's compile more than this.
+        let family = Family::of(&build.env.target);
         let names = family.names();
         let mut cxx = build.setting("CXX", names.compilers[0]);
         if !cxx.set {
@@ -102,7 +104,7 @@ impl Compiler {
         if let Family::Msvc = family {
             msvc::flags(&build.env, &program, &mut words);
         }
-        profile_flags(&build.env, family, &mut words);
+        profile_flags(&build.env, &family, &mut words);
         // On a Mac the family is always GNU; the other arm is for where MSVC
         // is compiled in too.
         #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
@@ -124,7 +126,7 @@ impl Compiler {
         if pdb {
             words.push(String::from("/FS"));
         }
-        let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
+        let shown = concat(&["`", trim(&cxx.value), "` (", &cxx.origin, ")"]);
         Compiler {
             words,
             family,
@@ -193,7 +195,7 @@ pub fn on_path(vars: &Env, program: &str) -> bool {
 /// macro gets the `build-override` profile, whose `opt-level` is 0 unless
 /// the user sets it. Outside cargo (no `OPT_LEVEL`) the core gets `-O1`
 /// (`/O2`).
-pub fn profile_flags(vars: &Env, family: Family, words: &mut Vec<String>) {
+pub fn profile_flags(vars: &Env, family: &Family, words: &mut Vec<String>) {
     let level = vars.text("OPT_LEVEL");
     words.push(String::from(match (family, level) {
         (Family::Gnu, Some("0")) => "-O0",
@@ -356,7 +358,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
 /// exceptions and no RTTI, and its memory comes from malloc.
 pub fn link_runtime(build: &mut Build) {
     let stdlib = build.setting("CXXSTDLIB", "");
-    if !stdlib.value.trim().is_empty() {
-        build.env.line("rustc-link-lib", stdlib.value.trim());
+    if !trim(&stdlib.value).is_empty() {
+        build.env.line("rustc-link-lib", trim(&stdlib.value));
     }
 }

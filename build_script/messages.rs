@@ -3,7 +3,7 @@
 
 use crate::compiler::Compiler;
 use crate::env::Env;
-use crate::text::{concat, fail_write, text_of};
+use crate::text::{concat, fail_write, text_of, trim};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
 use crate::vars::Family;
@@ -161,9 +161,9 @@ fn killed_by(compiler: &Compiler, source: &Path, status: ExitStatus) -> String {
 /// diagnostics there, GCC and Clang to stderr.
 fn push_printed(text: &mut String, output: &Output) {
     let out = String::from_utf8_lossy(&output.stdout);
-    text.push_str(out.trim());
-    if !out.trim().is_empty() {
+    text.push_str(trim(&out));
+    if !trim(&out).is_empty() {
         text.push('\n');
     }
-    text.push_str(String::from_utf8_lossy(&output.stderr).trim());
+    text.push_str(trim(&String::from_utf8_lossy(&output.stderr)));
 }

@@ -12,7 +12,7 @@
 use crate::compiler::Compiler;
 use crate::env::Env;
 use crate::jobserver::Permit;
-use crate::text::{fail_on, fail_write, swap};
+use crate::text::{cut, fail_on, fail_write, push_number, swap, trim};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};
@@ -32,8 +32,7 @@ pub fn unit_cap(sources: usize) -> usize {
 pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     build.env.line("rerun-if-changed", "build_script");
     // Cargo watches a folder as a whole: any file in it changing reruns this.
-    let core = build.core.to_string_lossy().into_owned();
-    build.env.line("rerun-if-changed", &core);
+    build.env.line("rerun-if-changed", &build.core.to_string_lossy());
     let list_path = build.core.join("sources.txt");
     let list = match fs::read_to_string(&list_path) {
         Ok(list) => list,
@@ -42,8 +41,11 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     let mut sources = Vec::new();
     // Split by hand, as `lines` costs this script's compile more; the trim
     // takes a `\r` too.
-    for entry in list.split('\n') {
-        let entry = entry.trim();
+    let mut rest = Some(list.as_str());
+    while let Some(text) = rest {
+        let (entry, after) = cut(text, b'\n');
+        rest = after;
+        let entry = trim(entry);
         if !entry.is_empty() && entry.as_bytes()[0] != b'#' {
             sources.push(build.manifest.join(entry));
         }
@@ -196,7 +198,7 @@ pub fn compile(
             }
         }
         if !running.is_empty() {
-            std::thread::sleep(std::time::Duration::from_millis(2));
+            std::thread::sleep(POLL);
         }
     }
     if let Some(e) = spawn_error {
@@ -207,6 +209,10 @@ pub fn compile(
     }
     Ok(objects)
 }
+
+/// How long the wait for the compilers sleeps between looks: a constant,
+/// made at compile time.
+const POLL: std::time::Duration = std::time::Duration::from_millis(2);
 
 /// A failure says why the core was not compiled.
 pub enum Failure {
@@ -236,7 +242,7 @@ pub fn signal(_status: &ExitStatus) -> i32 {
 /// Makes `<stem><n><suffix>`, a file name in OUT_DIR.
 fn name(stem: &str, n: usize, suffix: &str) -> String {
     let mut name = String::from(stem);
-    name.push_str(&n.to_string());
+    push_number(&mut name, n);
     name.push_str(suffix);
     name
 }

@@ -21,7 +21,7 @@
 //! for one host family only (`windows`, Apple) is left out elsewhere.
 
 use crate::env::{Env, CANDIDATES};
-use crate::text::{concat, fail};
+use crate::text::{concat, fail, trim};
 use std::path::{Path, PathBuf};
 
 /// A build holds what cargo tells this script and the snapshot of the
@@ -59,7 +59,7 @@ impl Build {
                 None => continue,
             };
             match value.to_str() {
-                Some(value) if value.trim().is_empty() => {}
+                Some(value) if trim(value).is_empty() => {}
                 Some(value) => {
                     let value = String::from(value);
                     return Setting { value, origin: concat(&["from ", &name]), set: true };
@@ -94,7 +94,6 @@ pub struct Setting {
 
 /// A family says how a compiler and archiver are driven: as GCC and Clang
 /// are, or as MSVC's `cl` and `lib` are (every `-msvc` target's family).
-#[derive(Clone, Copy)]
 pub enum Family {
     Gnu,
     /// Only a Windows host gives a proc macro's build script an MSVC target.

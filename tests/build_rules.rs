@@ -225,7 +225,7 @@ fn profile_flags_follow_opt_level_and_debug() {
         let vars = env::Env::of(pairs);
         for (family, want) in [(vars::Family::Gnu, gnu), (vars::Family::Msvc, msvc)] {
             let mut words = Vec::new();
-            compiler::profile_flags(&vars, family, &mut words);
+            compiler::profile_flags(&vars, &family, &mut words);
             assert_eq!(words.join(" "), want, "{:?}", pairs);
         }
     }
@@ -491,5 +491,45 @@ fn no_compiler_tells_windows_gnu_users_of_mingw_not_visual_studio() {
         assert!(message.contains("(the defaults)"), "{}", message);
         assert!(message.contains(said), "{}: {}", target, message);
         assert!(!message.contains(unsaid), "{}: {}", target, message);
+    }
+}
+
+#[test]
+fn text_helpers_do_what_the_std_calls_they_stand_for_do() {
+    let texts = [
+        "",
+        " ",
+        "a",
+        "  a b \r\n",
+        "\u{3000}x y\u{a0}",
+        "é\u{2028}",
+        ",a,,b,",
+        "+7",
+        "+",
+        "-1",
+        "-0",
+        "007",
+        "18446744073709551615",
+        "18446744073709551616",
+        "99999999999999999999",
+        "1a",
+        " 1",
+    ];
+    for text in texts {
+        assert_eq!(text::trim(text), text.trim(), "trim {:?}", text);
+        let mut parts = Vec::new();
+        let mut rest = Some(text);
+        while let Some(now) = rest {
+            let (part, after) = text::cut(now, b',');
+            parts.push(part);
+            rest = after;
+        }
+        assert_eq!(parts, text.split(',').collect::<Vec<_>>(), "cut {:?}", text);
+        assert_eq!(text::number(text), text.parse::<usize>().ok(), "number {:?}", text);
+    }
+    for n in [0, 7, 10, 4096, usize::MAX] {
+        let mut printed = String::from("fd/");
+        text::push_number(&mut printed, n);
+        assert_eq!(printed, format!("fd/{}", n));
     }
 }

@@ -30,6 +30,7 @@ mod sys {
 }
 
 use crate::env::Env;
+use crate::text::{cut, number};
 
 /// Cargo grants one job on the token this script holds and one more per
 /// token taken from its jobserver. Outside cargo `NUM_JOBS` counts
@@ -48,7 +49,10 @@ impl Jobs {
         // `--jobserver-auth=` (or the older `--jobserver-fds=`) names it,
         // the last one where there are several.
         let mut auth = None;
-        for word in vars.text("CARGO_MAKEFLAGS").unwrap_or("").split(' ') {
+        let mut rest = vars.text("CARGO_MAKEFLAGS");
+        while let Some(text) = rest {
+            let (word, after) = cut(text, b' ');
+            rest = after;
             if let Some(value) = word.strip_prefix("--jobserver-auth=") {
                 auth = Some(value);
             } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
@@ -62,9 +66,9 @@ impl Jobs {
         let most = match (auth, &pool) {
             (Some(_), None) => 1,
             _ => match vars.text("NUM_JOBS") {
-                Some(jobs) => match jobs.parse() {
-                    Ok(jobs) => jobs,
-                    Err(_) => 1,
+                Some(jobs) => match number(jobs) {
+                    Some(jobs) => jobs,
+                    None => 1,
                 },
                 None => 1,
             },

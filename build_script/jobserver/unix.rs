@@ -9,6 +9,8 @@
 //! read, each read only after a poll that does not wait finds a byte, and
 //! cut short by a timer in case another reader took that byte first.
 
+#[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
+use crate::text::{cut, number, push_number};
 use std::fs::File;
 use std::io::{Read, Write};
 use std::path::Path;
@@ -99,11 +101,11 @@ fn reopen(path: &Path) -> Option<Pool> {
 #[cfg(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic)))]
 fn descriptors(auth: &str) -> Option<Pool> {
     let mut path = String::from("/proc/self/fd/");
-    match auth.split(',').next().unwrap_or("").parse::<usize>() {
-        Ok(read) => path.push_str(&read.to_string()),
-        Err(_) => return None,
+    match number(cut(auth, b',').0) {
+        Some(read) => push_number(&mut path, read),
+        None => return None,
     }
-    reopen(Path::new(&path))
+    reopen(Path::new(path.as_str()))
 }
 
 #[cfg(not(all(any(target_os = "linux", target_os = "android"), not(telvane_jobserver_generic))))]
