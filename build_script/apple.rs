@@ -8,6 +8,30 @@
 /// The variable that sets the oldest macOS, read by rustc and by us alike.
 pub const VAR: &str = "MACOSX_DEPLOYMENT_TARGET";
 
+/// The variable that names the SDK Apple's compilers build against. An
+/// Xcode build phase for iOS sets it to the iOS SDK, where a macOS compile
+/// finds the wrong headers.
+pub const SDKROOT: &str = "SDKROOT";
+
+/// Tells whether `SDKROOT`'s value may serve a compile for macOS: a folder
+/// that is there, not inside another platform's `<name>.platform` nor
+/// another platform's `<name>.sdk`. rustc leaves out such a value too.
+pub fn sdk_fits(path: &str, is_dir: bool) -> bool {
+    if !is_dir {
+        return false;
+    }
+    for part in path.split('/') {
+        let lower = part.to_ascii_lowercase();
+        if lower.ends_with(".platform") && lower != "macosx.platform" {
+            return false;
+        }
+        if lower.ends_with(".sdk") && !lower.starts_with("macosx") {
+            return false;
+        }
+    }
+    true
+}
+
 /// Returns the compilers' name of a macOS triple's architecture, for
 /// `-arch`, or `None` for a triple that is not macOS's.
 pub fn arch(target: &str) -> Option<&str> {

@@ -7,16 +7,19 @@
 //! proc macro that is `-O0` unless the user raises `build-override`'s
 //! opt-level; outside cargo it is `-O1`.
 
-#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
+#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 use crate::apple;
-#[cfg(any(windows, telvane_msvc_discovery))]
+use crate::env::Env;
+#[cfg(any(windows, telvane_msvc_discovery, test))]
 use crate::msvc;
 use crate::text::{concat, fail, joined, text_of};
 use crate::vars::{split_words, Build, Family, Names};
 use std::env;
+#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+use std::ffi::OsStr;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
+use std::process::Command;
 
 impl Family {
     pub fn names(self) -> &'static Names {
@@ -37,7 +40,7 @@ impl Family {
                 object: ".o",
                 syntax_only: "-fsyntax-only",
             },
-            #[cfg(any(windows, telvane_msvc_discovery))]
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
             Family::Msvc => &msvc::NAMES,
         }
     }
@@ -55,11 +58,18 @@ pub struct Compiler {
     pub has_user_flags: bool,
     /// MSVC's tools found on disk get this `INCLUDE` and `PATH`, set for
     /// their processes only.
-    #[cfg(any(windows, telvane_msvc_discovery))]
+    #[cfg(any(windows, telvane_msvc_discovery, test))]
     environment: Option<(std::ffi::OsString, std::ffi::OsString)>,
     /// The compiler itself, after any wrapper.
-    #[cfg(any(windows, telvane_msvc_discovery))]
+    #[cfg(any(windows, telvane_msvc_discovery, test))]
     pub program: String,
+    /// It says whether `SDKROOT` is kept from the compiler: it names no
+    /// macOS SDK.
+    #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+    no_sdkroot: bool,
+    /// It says whether each unit gets a PDB of its own (`/Zi`).
+    #[cfg(any(windows, telvane_msvc_discovery, test))]
+    pdb: bool,
 }
 
 impl Compiler {
@@ -70,41 +80,50 @@ impl Compiler {
         if !cxx.set {
             // Minimal images and clang-only systems often have no `c++`.
             for &program in names.compilers {
-                if on_path(program) {
+                if on_path(&build.env, program) {
                     cxx.value = String::from(program);
                     break;
                 }
             }
         }
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         let environment = match family {
             Family::Msvc => msvc::tools(build, &mut cxx),
             _ => None,
         };
-        let mut words = split_words(&cxx.value);
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        let mut words = Vec::new();
+        split_words(&cxx.value, &mut words);
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         let program = words[words.len() - 1].clone();
         for &flag in names.flags {
             words.push(String::from(flag));
         }
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         if let Family::Msvc = family {
-            msvc::crt_flag(&mut words);
+            msvc::flags(&build.env, &program, &mut words);
         }
-        profile_flags(family, &mut words);
-        // On a Mac the family is always GNU; the pattern says so where MSVC
+        profile_flags(&build.env, family, &mut words);
+        // On a Mac the family is always GNU; the other arm is for where MSVC
         // is compiled in too.
-        #[cfg(any(target_vendor = "apple", telvane_apple_flags))]
-        #[allow(irrefutable_let_patterns)]
-        if let Family::Gnu = family {
-            apple_flags(build, &mut words);
-        }
+        #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+        #[allow(unreachable_patterns)]
+        let no_sdkroot = match family {
+            Family::Gnu => apple_flags(build, &mut words),
+            _ => false,
+        };
         words.push(joined(names.include, &build.core));
         words.push(joined(names.include, &build.core.join("include")));
         // The user's flags come last, so they can override ours.
-        let mut user_flags = split_words(&build.setting("CXXFLAGS", "").value);
-        let has_user_flags = !user_flags.is_empty();
-        words.append(&mut user_flags);
+        let ours = words.len();
+        split_words(&build.setting("CXXFLAGS", "").value, &mut words);
+        let has_user_flags = words.len() > ours;
+        // Units side by side each write a PDB of their own, through /FS.
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
+        let pdb = matches!(family, Family::Msvc) && msvc::rules::wants_pdb(&words[ours..]);
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
+        if pdb {
+            words.push(String::from("/FS"));
+        }
         let shown = concat(&["`", cxx.value.trim(), "` (", &cxx.origin, ")"]);
         Compiler {
             words,
@@ -112,49 +131,54 @@ impl Compiler {
             shown,
             default: !cxx.set,
             has_user_flags,
-            #[cfg(any(windows, telvane_msvc_discovery))]
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
             environment,
-            #[cfg(any(windows, telvane_msvc_discovery))]
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
             program,
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
+            pdb,
+            #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+            no_sdkroot,
         }
     }
 
     /// Returns a compile of `source` to `object`, or without one, a check.
-    pub fn command(&self, source: &Path, object: Option<&Path>, stderr: Stdio) -> Command {
+    pub fn command(&self, source: &Path, object: Option<&Path>) -> Command {
         let mut cmd = program(&self.words);
         self.environment(&mut cmd);
         match self.family {
             Family::Gnu => {
                 cmd.arg(source);
-                if let Some(object) = object {
-                    cmd.arg("-o").arg(object);
-                }
+                match object {
+                    Some(object) => cmd.arg("-o").arg(object),
+                    None => cmd.arg(self.family.names().syntax_only),
+                };
             }
-            #[cfg(any(windows, telvane_msvc_discovery))]
-            Family::Msvc => msvc::source(&mut cmd, source, object),
+            #[cfg(any(windows, telvane_msvc_discovery, test))]
+            Family::Msvc => msvc::source(&mut cmd, &self.words[0], source, object, self.pdb),
         }
-        if object.is_none() {
-            cmd.arg(self.family.names().syntax_only);
-        }
-        cmd.stderr(stderr);
         cmd
     }
 
     /// Sets what MSVC's tools found on disk need to run.
     fn environment(&self, _cmd: &mut Command) {
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         if let Some((include, path)) = &self.environment {
             _cmd.env("INCLUDE", include).env("PATH", path);
+        }
+        #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+        if self.no_sdkroot {
+            _cmd.env_remove(apple::SDKROOT);
         }
     }
 }
 
 /// Tells whether `program` is in a folder of `PATH`.
-pub fn on_path(program: &str) -> bool {
+pub fn on_path(vars: &Env, program: &str) -> bool {
     let mut file = String::from(program);
     file.push_str(env::consts::EXE_SUFFIX);
-    if let Some(path) = env::var_os("PATH") {
-        for dir in env::split_paths(&path) {
+    if let Some(path) = vars.get("PATH") {
+        for dir in env::split_paths(path) {
             if dir.join(file.as_str()).is_file() {
                 return true;
             }
@@ -169,9 +193,9 @@ pub fn on_path(program: &str) -> bool {
 /// macro gets the `build-override` profile, whose `opt-level` is 0 unless
 /// the user sets it. Outside cargo (no `OPT_LEVEL`) the core gets `-O1`
 /// (`/O2`).
-fn profile_flags(family: Family, words: &mut Vec<String>) {
-    let level = env::var("OPT_LEVEL").ok();
-    words.push(String::from(match (family, level.as_deref()) {
+pub fn profile_flags(vars: &Env, family: Family, words: &mut Vec<String>) {
+    let level = vars.text("OPT_LEVEL");
+    words.push(String::from(match (family, level) {
         (Family::Gnu, Some("0")) => "-O0",
         // `-O3` runs the core hardly faster and compiles it much longer
         // with GCC.
@@ -179,21 +203,19 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
         // `-Oz` is not in every GCC.
         (Family::Gnu, Some("s")) | (Family::Gnu, Some("z")) => "-Os",
         (Family::Gnu, _) => "-O1",
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         (Family::Msvc, Some("0")) => "/Od",
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         (Family::Msvc, Some("1")) | (Family::Msvc, Some("s")) | (Family::Msvc, Some("z")) => "/O1",
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         (Family::Msvc, _) => "/O2",
     }));
-    if level.is_none() {
-        return;
-    }
-    if let Ok(debug) = env::var("DEBUG") {
+    // Outside cargo, with no OPT_LEVEL, DEBUG is not taken.
+    if let (Some(_), Some(debug)) = (level, vars.text("DEBUG")) {
         if debug != "false" && debug != "0" && debug != "none" {
             words.push(String::from(match family {
                 Family::Gnu => "-g",
-                #[cfg(any(windows, telvane_msvc_discovery))]
+                #[cfg(any(windows, telvane_msvc_discovery, test))]
                 Family::Msvc => "/Z7",
             }));
         }
@@ -213,25 +235,28 @@ fn profile_flags(family: Family, words: &mut Vec<String>) {
 /// warning this exists to end. Asking costs one process per build, on macOS
 /// and without the variable only.
 ///
+/// It returns whether `SDKROOT` is kept from the compiler: a value naming
+/// another platform's SDK (an Xcode build phase for iOS) or a folder that
+/// is gone would break a compile for the Mac, as it would rustc's link.
+///
 /// The build script runs where the proc macro will, so only a Mac compiles
 /// this; scripts/build-matrix sets `telvane_apple_flags` to run it on Linux
 /// with an Apple TARGET.
-#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
-fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
-    let arch = match apple::arch(&build.target) {
+#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+fn apple_flags(build: &mut Build, words: &mut Vec<String>) -> bool {
+    let arch = match apple::arch(&build.env.target) {
         Some(arch) => String::from(arch),
-        None => return,
+        None => return false,
     };
-    build.line("rerun-if-env-changed", apple::VAR);
-    let wanted = match env::var(apple::VAR) {
-        Ok(value) if !value.trim().is_empty() => {
-            if apple::version(&value).is_none() {
-                fail(&[apple::VAR, "=", &value, " is not a macOS version such as 11.0"]);
+    let wanted = match build.env.watch(apple::VAR).map(OsStr::to_str) {
+        Some(Some(value)) if !value.trim().is_empty() => {
+            if apple::version(value).is_none() {
+                fail(&[apple::VAR, "=", value, " is not a macOS version such as 11.0"]);
             }
-            value
+            String::from(value)
         }
-        Err(env::VarError::NotUnicode(_)) => fail(&[apple::VAR, " is not valid UTF-8"]),
-        _ => match rustc_default(&build.target) {
+        Some(None) => fail(&[apple::VAR, " is not valid UTF-8"]),
+        _ => match rustc_default(&build.env, &build.env.target) {
             Some(version) => version,
             None => String::from(apple::fallback(&arch)),
         },
@@ -239,16 +264,23 @@ fn apple_flags(build: &mut Build, words: &mut Vec<String>) {
     words.push(String::from("-arch"));
     words.push(arch);
     words.push(concat(&["-mmacosx-version-min=", apple::for_cxx(&wanted)]));
+    match build.env.watch(apple::SDKROOT) {
+        Some(sdk) => !apple::sdk_fits(&sdk.to_string_lossy(), Path::new(sdk).is_dir()),
+        None => false,
+    }
 }
 
 /// Asks the rustc cargo names for its oldest macOS for `target`. It is
 /// `None` where that rustc cannot say.
-#[cfg(any(target_vendor = "apple", telvane_apple_flags))]
-fn rustc_default(target: &str) -> Option<String> {
-    let rustc = env::var("RUSTC").unwrap_or_default();
-    let mut cmd = Command::new(if rustc.is_empty() { "rustc" } else { rustc.as_str() });
+#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
+fn rustc_default(vars: &Env, target: &str) -> Option<String> {
+    let rustc = match vars.get("RUSTC") {
+        Some(rustc) if !rustc.is_empty() => rustc,
+        _ => OsStr::new("rustc"),
+    };
+    let mut cmd = Command::new(rustc);
     cmd.arg("--target").arg(target).arg("--print").arg("deployment-target");
-    let output = cmd.stderr(Stdio::null()).output().ok()?;
+    let output = vars.output(&mut cmd).ok()?;
     if !output.status.success() {
         return None;
     }
@@ -270,10 +302,12 @@ fn program(words: &[String]) -> Command {
 pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
     let ar = match build.family {
         Family::Gnu => build.setting("AR", build.family.names().archiver),
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         Family::Msvc => msvc::archiver(build, &compiler.program),
     };
-    let mut cmd = program(&split_words(&ar.value));
+    let mut words = Vec::new();
+    split_words(&ar.value, &mut words);
+    let mut cmd = program(&words);
     compiler.environment(&mut cmd);
     let lib = match build.family {
         Family::Gnu => {
@@ -282,7 +316,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
             cmd.arg("crs").arg(lib.as_path());
             lib
         }
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         Family::Msvc => {
             let lib = build.out_dir.join("telvane_core.lib");
             cmd.arg("/nologo").arg(joined("/OUT:", &lib).as_str());
@@ -292,7 +326,11 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
     for object in objects {
         cmd.arg(object.as_path());
     }
-    match cmd.status() {
+    let status = match (build.env.start)(&mut cmd) {
+        Ok(mut child) => child.wait(),
+        Err(e) => Err(e),
+    };
+    match status {
         Ok(status) if status.success() => {}
         Ok(status) => fail(&[
             "the archiver `",
@@ -309,8 +347,8 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         }
     }
     let search = concat(&["native=", &build.out_dir.to_string_lossy()]);
-    build.line("rustc-link-search", &search);
-    build.line("rustc-link-lib", "static=telvane_core");
+    build.env.line("rustc-link-search", &search);
+    build.env.line("rustc-link-lib", "static=telvane_core");
 }
 
 /// Links the C++ runtime a user names in `CXXSTDLIB`, for flags of theirs
@@ -319,6 +357,6 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
 pub fn link_runtime(build: &mut Build) {
     let stdlib = build.setting("CXXSTDLIB", "");
     if !stdlib.value.trim().is_empty() {
-        build.line("rustc-link-lib", stdlib.value.trim());
+        build.env.line("rustc-link-lib", stdlib.value.trim());
     }
 }

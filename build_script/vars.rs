@@ -1,5 +1,5 @@
-//! What cargo tells this script, the variables the user may set, and the
-//! lines this script writes back for cargo.
+//! What cargo tells this script and the settings the user may make, read
+//! from the snapshot of the environment (`env`).
 //!
 //! Every setting comes from the variables build scripts conventionally read:
 //! the first set of `X_<triple>`, `X_<triple_with_underscores>`, `HOST_X`
@@ -16,68 +16,34 @@
 //! few element types, take `&str` and `&Path` arguments, and collect the
 //! lines for cargo in one `String` that is written once. Small types of
 //! their own cost little; each `format!` costs more than the `push_str`s of
-//! its parts.
+//! its parts, and a std helper used once (`split_whitespace`, `lines`,
+//! `unwrap_or`) more than the loop or match it stands for. Code compiled
+//! for one host family only (`windows`, Apple) is left out elsewhere.
 
-use crate::text::{concat, fail, swap};
-use std::env;
-use std::io::{self, Write};
+use crate::env::{Env, CANDIDATES};
+use crate::text::{concat, fail};
 use std::path::{Path, PathBuf};
 
-/// This many variables may set a setting: see `Build::candidate`.
-const CANDIDATES: usize = 4;
-
-/// A build holds what cargo tells this script, and the lines for cargo,
-/// which are written once at the end.
+/// A build holds what cargo tells this script and the snapshot of the
+/// environment, which holds the lines for cargo.
 pub struct Build {
     pub manifest: PathBuf,
     /// The core's folder, an include folder of every unit.
     pub core: PathBuf,
     pub out_dir: PathBuf,
-    pub target: String,
-    /// The prefix of the variables read besides the plain ones is `TARGET`
-    /// in a cross build and `HOST` otherwise.
-    kind: &'static str,
     pub family: Family,
-    lines: String,
+    pub env: Env,
 }
 
 impl Build {
-    pub fn from_env() -> Build {
-        let target = env::var("TARGET").unwrap_or_default();
-        let host = env::var("HOST").unwrap_or_default();
-        let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
+    pub fn new(env: Env) -> Build {
+        let manifest = PathBuf::from(env.get("CARGO_MANIFEST_DIR").unwrap());
         Build {
             core: manifest.join("core"),
             manifest,
-            out_dir: PathBuf::from(env::var_os("OUT_DIR").unwrap()),
-            family: Family::of(&target),
-            kind: if !host.is_empty() && host != target { "TARGET" } else { "HOST" },
-            target,
-            lines: String::new(),
-        }
-    }
-
-    /// Appends `cargo:<key>=<value>` to the lines for cargo.
-    pub fn line(&mut self, key: &str, value: &str) {
-        self.lines.push_str("cargo:");
-        self.lines.push_str(key);
-        self.lines.push('=');
-        self.lines.push_str(value);
-        self.lines.push('\n');
-    }
-
-    /// Appends to `name` the `n`th of the variables that may set `var`,
-    /// where the first set wins: `VAR_<triple>`, `VAR_<triple_with_underscores>`,
-    /// `HOST_VAR` (or `TARGET_VAR`), `VAR`.
-    pub fn candidate(&self, var: &str, n: usize, name: &mut String) {
-        if n == 2 {
-            name.push_str(self.kind);
-            name.push('_');
-        }
-        name.push_str(var);
-        if n < 2 {
-            name.push('_');
-            name.push_str(&swap(&self.target, '-', if n == 0 { '-' } else { '_' }));
+            out_dir: PathBuf::from(env.get("OUT_DIR").unwrap()),
+            family: Family::of(&env.target),
+            env,
         }
     }
 
@@ -87,14 +53,18 @@ impl Build {
     pub fn setting(&mut self, var: &str, default: &str) -> Setting {
         for n in 0..CANDIDATES {
             let mut name = String::new();
-            self.candidate(var, n, &mut name);
-            self.line("rerun-if-env-changed", &name);
-            match env::var(name.as_str()) {
-                Ok(value) if !value.trim().is_empty() => {
+            self.env.candidate(var, n, &mut name);
+            let value = match self.env.watch(&name) {
+                Some(value) => value,
+                None => continue,
+            };
+            match value.to_str() {
+                Some(value) if value.trim().is_empty() => {}
+                Some(value) => {
+                    let value = String::from(value);
                     return Setting { value, origin: concat(&["from ", &name]), set: true };
                 }
-                Err(env::VarError::NotUnicode(_)) => fail(&[&name, " is not valid UTF-8"]),
-                _ => {}
+                None => fail(&[&name, " is not valid UTF-8"]),
             }
         }
         Setting { value: String::from(default), origin: String::from("the default"), set: false }
@@ -107,15 +77,9 @@ impl Build {
             if n > 0 {
                 text.push_str(", ");
             }
-            self.candidate(var, n, &mut text);
+            self.env.candidate(var, n, &mut text);
         }
         text
-    }
-
-    pub fn finish(self) {
-        if io::stdout().write_all(self.lines.as_bytes()).is_err() {
-            fail(&["cannot write to cargo"]);
-        }
     }
 }
 
@@ -134,7 +98,7 @@ pub struct Setting {
 pub enum Family {
     Gnu,
     /// Only a Windows host gives a proc macro's build script an MSVC target.
-    #[cfg(any(windows, telvane_msvc_discovery))]
+    #[cfg(any(windows, telvane_msvc_discovery, test))]
     Msvc,
 }
 
@@ -155,7 +119,7 @@ pub struct Names {
 impl Family {
     /// Returns the family of `target`'s compilers.
     pub fn of(target: &str) -> Family {
-        #[cfg(any(windows, telvane_msvc_discovery))]
+        #[cfg(any(windows, telvane_msvc_discovery, test))]
         if target.ends_with("-msvc") {
             return Family::Msvc;
         }
@@ -164,18 +128,26 @@ impl Family {
     }
 }
 
-/// Splits a compiler or archiver setting into words. A value naming an
+/// Splits a compiler or archiver setting into words, appended to `words`. A value naming an
 /// existing file is one program, spaces in its path or not; otherwise its
 /// words are a program and its first arguments, such as a wrapper and the
 /// compiler (`ccache g++`).
-pub fn split_words(value: &str) -> Vec<String> {
-    let mut words = Vec::new();
+pub fn split_words(value: &str, words: &mut Vec<String>) {
     if Path::new(value).is_file() {
         words.push(String::from(value));
-        return words;
+        return;
     }
-    for word in value.split_whitespace() {
-        words.push(String::from(word));
+    // By hand: `split_whitespace` costs this script's compile more.
+    let mut word = String::new();
+    for c in value.chars() {
+        if !c.is_whitespace() {
+            word.push(c);
+        } else if !word.is_empty() {
+            words.push(word);
+            word = String::new();
+        }
     }
-    words
+    if !word.is_empty() {
+        words.push(word);
+    }
 }

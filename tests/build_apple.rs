@@ -1,10 +1,29 @@
 //! The build script's rules for macOS compiles, compiled in as the script
 //! compiles them: the architecture names, the versions it takes, and what it
-//! reads from rustc.
+//! reads from rustc, and the SDK it keeps from the compiler.
 
-#[allow(dead_code)]
+#![allow(dead_code, unknown_lints, unexpected_cfgs)]
+
 #[path = "../build_script/apple.rs"]
 mod apple;
+#[path = "../build_script/compiler.rs"]
+mod compiler;
+#[path = "../build_script/env.rs"]
+mod env;
+#[path = "../build_script/jobserver/mod.rs"]
+mod jobserver;
+#[path = "../build_script/messages.rs"]
+mod messages;
+#[path = "../build_script/msvc/mod.rs"]
+mod msvc;
+#[path = "../build_script/text.rs"]
+mod text;
+#[path = "../build_script/units.rs"]
+mod units;
+#[path = "../build_script/vars.rs"]
+mod vars;
+
+use std::path::Path;
 
 #[test]
 fn architecture_names_of_macos_triples() {
@@ -84,4 +103,61 @@ fn the_version_a_cxx_compile_gets() {
     for arch in ["x86_64", "x86_64h", "i386"] {
         assert_eq!(apple::fallback(arch), "10.7", "{}", arch);
     }
+}
+
+#[test]
+fn sdkroot_naming_another_platform_or_nothing_is_kept_from_the_compiler() {
+    let dir = std::env::temp_dir().join(format!("telvane-sdk-{}", std::process::id()));
+    let sdks = dir.join("Xcode.app/Contents/Developer/Platforms");
+    let mac = sdks.join("MacOSX.platform/Developer/SDKs/MacOSX14.2.sdk");
+    let ios = sdks.join("iPhoneOS.platform/Developer/SDKs/iPhoneOS17.2.sdk");
+    let sim = sdks.join("iPhoneSimulator.platform/Developer/SDKs/iPhoneSimulator17.2.sdk");
+    let tools = dir.join("CommandLineTools/SDKs/MacOSX.sdk");
+    let own = dir.join("my-sdk");
+    for folder in [&mac, &ios, &sim, &tools, &own] {
+        std::fs::create_dir_all(folder).unwrap();
+    }
+    let text = |path: &Path| path.display().to_string();
+    let cases = [
+        // SDKROOT, kept for the compiler
+        (Some(text(&mac)), true),
+        (Some(text(&tools)), true),
+        (Some(text(&own)), true),
+        (Some(text(&ios)), false),
+        (Some(text(&sim)), false),
+        (Some(text(&dir.join("CommandLineTools/SDKs/MacOSX13.sdk"))), false),
+        (None, true),
+    ];
+    for (sdkroot, kept) in cases {
+        let mut pairs = vec![
+            ("TARGET", "aarch64-apple-darwin"),
+            ("HOST", "aarch64-apple-darwin"),
+            ("CARGO_MANIFEST_DIR", "/crate"),
+            ("OUT_DIR", "/crate/out"),
+            ("CXX", "c++"),
+            ("MACOSX_DEPLOYMENT_TARGET", "11.0"),
+        ];
+        if let Some(sdk) = &sdkroot {
+            pairs.push(("SDKROOT", sdk));
+        }
+        let mut build = vars::Build::new(env::Env::of(&pairs));
+        let compiler = compiler::Compiler::find(&mut build);
+        let cmd = compiler.command(Path::new("u.cpp"), Some(Path::new("u.o")));
+        let mut removed = false;
+        for (key, value) in cmd.get_envs() {
+            if key == "SDKROOT" && value.is_none() {
+                removed = true;
+            }
+        }
+        assert_eq!(!removed, kept, "{:?}", sdkroot);
+        if let Some(sdk) = &sdkroot {
+            let fits = apple::sdk_fits(sdk, Path::new(sdk).is_dir());
+            assert_eq!(fits, kept, "{}", sdk);
+        }
+        let watched = build.env.lines().contains("cargo:rerun-if-env-changed=SDKROOT\n");
+        assert!(watched, "{:?}", sdkroot);
+        let args: Vec<_> = cmd.get_args().collect();
+        assert!(args.contains(&std::ffi::OsStr::new("-mmacosx-version-min=11.0")), "{:?}", args);
+    }
+    let _ = std::fs::remove_dir_all(&dir);
 }

@@ -4,9 +4,28 @@
 //! 32-bit process and of an ARM64 machine, the C runtime's flag, and its
 //! walk of made-up installs.
 
-#[allow(dead_code)]
-#[path = "../build_script/msvc/rules.rs"]
+#![allow(dead_code, unknown_lints, unexpected_cfgs)]
+
+#[path = "../build_script/apple.rs"]
+mod apple;
+#[path = "../build_script/compiler.rs"]
+mod compiler;
+#[path = "../build_script/env.rs"]
+mod env;
+#[path = "../build_script/jobserver/mod.rs"]
+mod jobserver;
+#[path = "../build_script/messages.rs"]
+mod messages;
+#[path = "../build_script/msvc/mod.rs"]
 mod msvc;
+#[path = "../build_script/text.rs"]
+mod text;
+#[path = "../build_script/units.rs"]
+mod units;
+#[path = "../build_script/vars.rs"]
+mod vars;
+
+use msvc::rules;
 
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -21,10 +40,10 @@ fn versions_order_by_number_not_text() {
         ("14.38", "14.38.33130"),
     ];
     for (older, newer) in older_newer {
-        assert!(msvc::version_key(older) < msvc::version_key(newer), "{} < {}", older, newer);
+        assert!(rules::version_key(older) < rules::version_key(newer), "{} < {}", older, newer);
     }
     for name in ["", "wdf", "14.x", "1.2.3.4.5", "70000.1", "14..3"] {
-        assert_eq!(msvc::version_key(name), 0, "{:?} is no version", name);
+        assert_eq!(rules::version_key(name), 0, "{:?} is no version", name);
     }
 }
 
@@ -32,10 +51,10 @@ fn versions_order_by_number_not_text() {
 fn visual_studio_folders_order_by_version() {
     let order = ["2017", "2019", "2022", "18", "19"];
     for pair in order.windows(2) {
-        assert!(msvc::year_key(pair[0]) < msvc::year_key(pair[1]), "{} < {}", pair[0], pair[1]);
+        assert!(rules::year_key(pair[0]) < rules::year_key(pair[1]), "{} < {}", pair[0], pair[1]);
     }
     for name in ["Installer", "Shared", "2022.1", "", "Preview"] {
-        assert_eq!(msvc::year_key(name), 0, "{:?} is no install folder", name);
+        assert_eq!(rules::year_key(name), 0, "{:?} is no install folder", name);
     }
 }
 
@@ -51,7 +70,7 @@ fn vswhere_output_is_its_first_line_in_utf8() {
         (b"C:\\Build Tools \xe9\r\n", None),
     ];
     for (out, want) in cases {
-        assert_eq!(msvc::first_line(out), want.map(PathBuf::from), "{:?}", out);
+        assert_eq!(rules::first_line(out), want.map(PathBuf::from), "{:?}", out);
     }
 }
 
@@ -65,7 +84,7 @@ fn folder_names_of_architectures() {
         ("thumbv7a-pc-windows-msvc", None),
     ];
     for (triple, want) in cases {
-        assert_eq!(msvc::arch(triple), want, "{}", triple);
+        assert_eq!(rules::arch(triple), want, "{}", triple);
     }
 }
 
@@ -114,20 +133,22 @@ impl Machine {
         self.root.join(include).join(version)
     }
 
-    fn find(&self) -> Result<msvc::Tools, msvc::Missing> {
+    fn find(&self) -> Result<rules::Tools, rules::Missing> {
         let sdks = [self.pf86().join("Windows Kits").join("10")];
         // Bound here: Rust 1.63 does not extend a temporary borrowed in a
         // struct literal.
         let (pf86, pf) = (self.pf86(), self.root.join("Program Files"));
-        let machine = msvc::Machine {
+        let machine = rules::Machine {
             arch: "x64",
+            x64: true,
+            pinned: None,
             pf86: Some(&pf86),
             pf: Some(&pf),
             pw6432: None,
             vc: None,
             sdks: &sdks,
         };
-        msvc::find_in(&machine, "x86_64-pc-windows-msvc", None)
+        rules::find_in(&env::Env::of(&[]), &machine, "x86_64-pc-windows-msvc", None)
     }
 }
 
@@ -177,7 +198,7 @@ fn what_is_missing_is_told_apart() {
     let machine = Machine::new("missing");
     machine.dir(&machine.pf86());
     match machine.find() {
-        Err(msvc::Missing::Tools(looked)) => {
+        Err(rules::Missing::Tools(looked)) => {
             assert!(looked.contains("vswhere.exe"), "{}", looked);
             assert!(looked.contains("<year>"), "{}", looked);
         }
@@ -187,11 +208,11 @@ fn what_is_missing_is_told_apart() {
     let install = Path::new("Program Files/Microsoft Visual Studio/2022/Community");
     machine.dir(&install.join("VC/Tools/MSVC/14.38.33130/include"));
     assert!(
-        matches!(machine.find(), Err(msvc::Missing::Tools(looked)) if looked.contains("cl.exe"))
+        matches!(machine.find(), Err(rules::Missing::Tools(looked)) if looked.contains("cl.exe"))
     );
     machine.toolset(install, "14.38.33130");
     machine.sdk("10.0.26100.0", &["um", "shared"]);
-    assert!(matches!(machine.find(), Err(msvc::Missing::Sdk(looked)) if looked.contains("ucrt")));
+    assert!(matches!(machine.find(), Err(rules::Missing::Sdk(looked)) if looked.contains("ucrt")));
 }
 
 #[test]
@@ -214,7 +235,7 @@ fn the_terminal_cl_is_trusted_only_for_its_own_target() {
     for (target, prompt, cl, want) in cases {
         let cl = PathBuf::from(cl.to_str().unwrap().replace('\\', "/"));
         assert_eq!(
-            msvc::fits(target, prompt, &cl),
+            rules::fits(target, prompt, &cl),
             want,
             "{} {:?} {}",
             target,
@@ -247,8 +268,13 @@ fn the_machine_not_the_process_orders_the_host_folders() {
                 names.push(name);
             }
         }
-        let machine = msvc::machine_arch(host, &names);
-        assert_eq!(msvc::host_dirs(machine).join(" "), want, "{} {:?}", host, names);
+        let machine = rules::machine_arch(host, &names);
+        assert_eq!(rules::host_dirs(machine, true).join(" "), want, "{} {:?}", host, names);
+    }
+    // Windows 10 on ARM runs x86 programs but not x64 ones.
+    let cases = [("arm64", "Hostarm64 Hostx86"), ("x64", "Hostx64 Hostx86"), ("x86", "Hostx86")];
+    for (machine, want) in cases {
+        assert_eq!(rules::host_dirs(machine, false).join(" "), want, "{} without x64", machine);
     }
 }
 
@@ -265,7 +291,7 @@ fn the_folders_a_32_bit_process_scans() {
         (None, None, None, [None, None]),
     ];
     for (pf86, pf, pw6432, want) in cases {
-        assert_eq!(msvc::roots(pf86, pf, pw6432), want, "{:?} {:?} {:?}", pf86, pf, pw6432);
+        assert_eq!(rules::roots(pf86, pf, pw6432), want, "{:?} {:?} {:?}", pf86, pf, pw6432);
     }
 }
 
@@ -285,9 +311,9 @@ fn compiler_names_and_their_archivers() {
         ("gcc", true, "lib.exe"),
     ];
     for (compiler, gnu, archiver) in cases {
-        assert_eq!(msvc::is_gnu(compiler), gnu, "{}", compiler);
+        assert_eq!(rules::is_gnu(compiler), gnu, "{}", compiler);
         assert_eq!(
-            msvc::archiver_beside(compiler).trim_end_matches(".exe"),
+            rules::archiver_beside(compiler).trim_end_matches(".exe"),
             archiver.trim_end_matches(".exe"),
             "{}",
             compiler
@@ -305,7 +331,7 @@ fn the_c_runtime_follows_crt_static() {
         ("crt-static-ish", "/MD"),
     ];
     for (features, want) in cases {
-        assert_eq!(msvc::crt_flag(features), want, "{:?}", features);
+        assert_eq!(rules::crt_flag(features), want, "{:?}", features);
     }
 }
 
@@ -322,7 +348,7 @@ fn kits_root_from_reg_query() {
         ("ERROR: The system was unable to find the specified registry key or value.\r\n", None),
     ];
     for (out, want) in cases {
-        assert_eq!(msvc::kits_root(out), want.map(PathBuf::from), "{:?}", out);
+        assert_eq!(rules::kits_root(out), want.map(PathBuf::from), "{:?}", out);
     }
 }
 
@@ -340,19 +366,223 @@ fn the_ucrt_root_before_an_older_sdk() {
         machine.pf86().join("Windows Kits/10"),
     ];
     let pf86 = machine.pf86();
-    let m = msvc::Machine {
+    let m = rules::Machine {
         arch: "x64",
+        x64: true,
+        pinned: None,
         pf86: Some(&pf86),
         pf: None,
         pw6432: None,
         vc: None,
         sdks: &sdks,
     };
-    match msvc::find_in(&m, "x86_64-pc-windows-msvc", None) {
+    match rules::find_in(&env::Env::of(&[]), &m, "x86_64-pc-windows-msvc", None) {
         Ok(tools) => {
             let sdk = machine.root.join("D/Windows Kits/10/Include/10.0.22621.0");
             assert_eq!(tools.include.to_string_lossy(), include(&toolset, &sdk));
         }
         Err(_) => panic!("no SDK found"),
+    }
+}
+
+#[test]
+fn clang_cl_gets_its_target_and_pdbs_are_asked_for_by_zi() {
+    let cases = [
+        ("x86_64-pc-windows-msvc", Some("--target=x86_64-pc-windows-msvc")),
+        ("i686-pc-windows-msvc", Some("--target=i686-pc-windows-msvc")),
+        ("aarch64-pc-windows-msvc", Some("--target=aarch64-pc-windows-msvc")),
+        ("x86_64-uwp-windows-msvc", Some("--target=x86_64-pc-windows-msvc")),
+        ("x86_64-pc-windows-gnu", None),
+    ];
+    for (target, want) in cases {
+        assert_eq!(rules::target_flag(target).as_deref(), want, "{}", target);
+    }
+    let cases: [(&[&str], bool); 6] = [
+        (&["/Zi"], true),
+        (&["-W4", "-Zi"], true),
+        (&["/ZI"], true),
+        (&["/Z7"], false),
+        (&["/Zi-"], false),
+        (&["Zi"], false),
+    ];
+    for (flags, want) in cases {
+        let flags: Vec<String> = flags.iter().map(|f| f.to_string()).collect();
+        assert_eq!(rules::wants_pdb(&flags), want, "{:?}", flags);
+    }
+}
+
+/// Stands in for vswhere (its file holds what it prints) and for reg,
+/// which finds nothing.
+fn no_registry(cmd: &mut std::process::Command) -> std::io::Result<std::process::Child> {
+    use std::process::{Command, Stdio};
+    let program = PathBuf::from(cmd.get_program());
+    let mut stand_in = if program.ends_with("vswhere.exe") {
+        let mut cat = Command::new("cat");
+        cat.arg(program);
+        cat
+    } else {
+        Command::new("false")
+    };
+    stand_in.stdout(Stdio::piped()).stderr(Stdio::piped()).spawn()
+}
+
+/// What the MSVC family does on `machine` with `pairs` set: the compile of
+/// `OUT_DIR/unit0.cpp` to `OUT_DIR/core0.obj`, and the rerun lines.
+struct Planned {
+    argv: Vec<String>,
+    include: Option<String>,
+    path: Option<String>,
+    dir: Option<PathBuf>,
+    reruns: String,
+}
+
+fn plan_on(machine: &Machine, target: &str, pairs: &[(&str, &str)]) -> Planned {
+    let root = machine.root.display().to_string();
+    let pf86 = machine.pf86().display().to_string();
+    let pf = machine.root.join("Program Files").display().to_string();
+    let out = machine.root.join("out");
+    fs::create_dir_all(&out).unwrap();
+    let out_text = out.display().to_string();
+    let mut all = pairs.to_vec();
+    all.extend_from_slice(&[
+        ("TARGET", target),
+        ("HOST", target),
+        ("CARGO_MANIFEST_DIR", &root),
+        ("OUT_DIR", &out_text),
+        ("ProgramFiles(x86)", &pf86),
+        ("ProgramFiles", &pf),
+        ("PROCESSOR_ARCHITECTURE", "AMD64"),
+    ]);
+    let mut vars = env::Env::of(&all);
+    vars.start = no_registry;
+    let mut build = vars::Build::new(vars);
+    let compiler = compiler::Compiler::find(&mut build);
+    let cmd = compiler.command(&out.join("unit0.cpp"), Some(&out.join("core0.obj")));
+    let mut argv = vec![cmd.get_program().to_string_lossy().into_owned()];
+    for arg in cmd.get_args() {
+        argv.push(arg.to_string_lossy().into_owned());
+    }
+    let (mut include, mut path) = (None, None);
+    for (key, value) in cmd.get_envs() {
+        let value = value.map(|v| v.to_string_lossy().into_owned());
+        match key.to_str() {
+            Some("INCLUDE") => include = value,
+            Some("PATH") => path = value,
+            _ => {}
+        }
+    }
+    let mut reruns = Vec::new();
+    for line in build.env.lines().lines() {
+        if let Some(name) = line.strip_prefix("cargo:rerun-if-env-changed=") {
+            reruns.push(name.to_string());
+        }
+    }
+    Planned {
+        argv,
+        include,
+        path,
+        dir: cmd.get_current_dir().map(Path::to_path_buf),
+        reruns: reruns.join(" "),
+    }
+}
+
+const X64: &str = "x86_64-pc-windows-msvc";
+
+/// Variables of a made-up machine, name and value.
+type Vars<'a> = &'a [(&'a str, &'a str)];
+
+#[test]
+fn cl_or_clang_cl_from_cxx_without_include_gets_the_discovered_headers() {
+    let machine = Machine::new("named");
+    let install = Path::new("Program Files (x86)/Microsoft Visual Studio/2022/BuildTools");
+    let toolset = machine.toolset(install, "14.38.33130");
+    let sdk = machine.sdk("10.0.22621.0", &["ucrt", "um", "shared"]);
+    let bin = toolset.join("bin/Hostx64/x64");
+    machine.file(&bin.join("cl"), ""); // as `cl` is looked up on a Linux PATH
+    let cl = bin.join("cl.exe").display().to_string();
+    let path = bin.display().to_string();
+    let headers = include(&toolset, &sdk);
+    let cases: [(Vars, &str, Option<&str>); 5] = [
+        // set, the program, the INCLUDE it runs with
+        (&[("CXX", &cl)], &cl, Some(&headers)),
+        (&[("CXX", "cl"), ("PATH", &path)], "cl", Some(&headers)),
+        (&[("CXX", "clang-cl")], "clang-cl", Some(&headers)),
+        // The terminal's INCLUDE serves as it is.
+        (&[("CXX", "cl"), ("PATH", &path), ("INCLUDE", "/mine")], "cl", None),
+        // Another compiler is left alone.
+        (&[("CXX", "icx")], "icx", None),
+    ];
+    for (pairs, program, want) in cases {
+        let planned = plan_on(&machine, X64, pairs);
+        assert_eq!(planned.argv[0], program, "{:?}", pairs);
+        assert_eq!(planned.include.as_deref(), want, "{:?}", pairs);
+        if want.is_some() {
+            let first = planned.path.unwrap();
+            assert!(first.starts_with(&path), "{:?}: PATH {}", pairs, first);
+            assert!(planned.reruns.contains("INCLUDE"), "{:?}: {}", pairs, planned.reruns);
+        }
+        let clang = program == "clang-cl";
+        let target = planned.argv.iter().any(|a| a == "--target=x86_64-pc-windows-msvc");
+        assert_eq!(target, clang, "{:?}: {:?}", pairs, planned.argv);
+    }
+    // An i686 clang-cl build names its target, whatever clang-cl's own.
+    let planned = plan_on(&machine, "i686-pc-windows-msvc", &[("CXX", "clang-cl")]);
+    assert!(
+        planned.argv.iter().any(|a| a == "--target=i686-pc-windows-msvc"),
+        "{:?}",
+        planned.argv
+    );
+}
+
+#[test]
+fn a_pinned_toolset_wins_and_folders_without_cl_give_way() {
+    let machine = Machine::new("fallback");
+    let bt = Path::new("Program Files (x86)/Microsoft Visual Studio/2022/BuildTools");
+    let older = machine.toolset(bt, "14.38.33130");
+    let newer = machine.toolset(bt, "14.40.33807");
+    let default = bt.join("VC/Auxiliary/Build/Microsoft.VCToolsVersion.default.txt");
+    machine.file(&default, "14.40.33807\r\n");
+    machine.sdk("10.0.22621.0", &["ucrt", "um", "shared"]);
+    let cl = |toolset: &Path| toolset.join("bin/Hostx64/x64/cl.exe").display().to_string();
+    let cases: [(Vars, String); 3] = [
+        (&[], cl(&newer)),
+        (&[("VCToolsVersion", "14.38.33130")], cl(&older)),
+        // A pinned toolset that is not installed: the default.
+        (&[("VCToolsVersion", "14.29.30133")], cl(&newer)),
+    ];
+    for (pairs, want) in cases {
+        let planned = plan_on(&machine, X64, pairs);
+        assert_eq!(planned.argv[0], want, "{:?}", pairs);
+        assert!(planned.reruns.split(' ').any(|v| v == "VCToolsVersion"), "{}", planned.reruns);
+    }
+    // The default toolset loses its x64 compiler: the next toolset, newest first.
+    fs::remove_file(newer.join("bin/Hostx64/x64/cl.exe")).unwrap();
+    machine.file(newer.join("bin/Hostx86/x86/cl.exe").strip_prefix(&machine.root).unwrap(), "");
+    assert_eq!(plan_on(&machine, X64, &[]).argv[0], cl(&older));
+    // A newer edition whose toolsets build for x86 only: the older edition.
+    fs::remove_file(older.join("bin/Hostx64/x64/cl.exe")).unwrap();
+    let community = Path::new("Program Files/Microsoft Visual Studio/2019/Community");
+    let vs2019 = machine.toolset(community, "14.29.30133");
+    assert_eq!(plan_on(&machine, X64, &[]).argv[0], cl(&vs2019));
+}
+
+#[test]
+fn zi_gets_a_pdb_per_unit_and_units_compile_in_out_dir_by_short_names() {
+    let machine = Machine::new("pdb");
+    let bt = Path::new("Program Files (x86)/Microsoft Visual Studio/2022/BuildTools");
+    machine.toolset(bt, "14.38.33130");
+    machine.sdk("10.0.22621.0", &["ucrt", "um", "shared"]);
+    let out = machine.root.join("out");
+    let cases: [(&str, &[&str], bool); 3] = [
+        ("/Zi", &["/Tpunit0.cpp", "/Focore0.obj", "/Fdcore0.pdb"], true),
+        ("-Zi /W4", &["/Tpunit0.cpp", "/Focore0.obj", "/Fdcore0.pdb"], true),
+        ("/W4", &["/Tpunit0.cpp", "/Focore0.obj"], false),
+    ];
+    for (flags, tail, fs_flag) in cases {
+        let planned = plan_on(&machine, X64, &[("CXXFLAGS", flags)]);
+        let n = planned.argv.len();
+        assert_eq!(&planned.argv[n - tail.len()..], tail, "{}", flags);
+        assert_eq!(planned.argv.iter().any(|a| a == "/FS"), fs_flag, "{}", flags);
+        assert_eq!(planned.dir.as_deref(), Some(out.as_path()), "{}", flags);
     }
 }

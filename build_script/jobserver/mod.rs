@@ -29,7 +29,7 @@ mod sys {
     }
 }
 
-use std::env;
+use crate::env::Env;
 
 /// Cargo grants one job on the token this script holds and one more per
 /// token taken from its jobserver. Outside cargo `NUM_JOBS` counts
@@ -42,10 +42,13 @@ pub struct Jobs {
 }
 
 impl Jobs {
-    pub fn from_env() -> Jobs {
-        let makeflags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
-        let mut auth = None; // The last one counts.
-        for word in makeflags.split(' ') {
+    // A match, as `unwrap_or` costs this script's compile more.
+    #[allow(clippy::manual_unwrap_or)]
+    pub fn new(vars: &Env) -> Jobs {
+        // `--jobserver-auth=` (or the older `--jobserver-fds=`) names it,
+        // the last one where there are several.
+        let mut auth = None;
+        for word in vars.text("CARGO_MAKEFLAGS").unwrap_or("").split(' ') {
             if let Some(value) = word.strip_prefix("--jobserver-auth=") {
                 auth = Some(value);
             } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
@@ -58,9 +61,12 @@ impl Jobs {
         };
         let most = match (auth, &pool) {
             (Some(_), None) => 1,
-            _ => match env::var("NUM_JOBS") {
-                Ok(jobs) => jobs.parse().unwrap_or(1),
-                Err(_) => 1,
+            _ => match vars.text("NUM_JOBS") {
+                Some(jobs) => match jobs.parse() {
+                    Ok(jobs) => jobs,
+                    Err(_) => 1,
+                },
+                None => 1,
             },
         };
         Jobs { pool, most }

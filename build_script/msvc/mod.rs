@@ -7,10 +7,11 @@
 
 pub mod rules;
 
+use crate::env::Env;
 use crate::text::{fail, joined};
 use crate::vars::{split_words, Build, Names, Setting};
 use std::env;
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -31,7 +32,9 @@ pub const NAMES: Names = Names {
 const PROMPT_ARCH: &str = "VSCMD_ARG_TGT_ARCH";
 
 /// Decides where MSVC's compiler comes from. A compiler CXX names is used
-/// as it is, unless it is a GNU one. Without CXX, the terminal's `cl` is
+/// as it is, unless it is a GNU one; a `cl` or clang-cl there gets the
+/// discovered headers and tools' `PATH` where no `INCLUDE` is set, as a
+/// plain terminal needs them. Without CXX, the terminal's `cl` is
 /// used when it builds for the target: with the terminal's `INCLUDE` when
 /// that is set, else with the headers of the install that holds it.
 /// Otherwise the one Visual Studio installed is found. It names the
@@ -39,7 +42,8 @@ const PROMPT_ARCH: &str = "VSCMD_ARG_TGT_ARCH";
 /// the terminal's do not do.
 pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString)> {
     if cxx.set {
-        let words = split_words(&cxx.value);
+        let mut words = Vec::new();
+        split_words(&cxx.value, &mut words);
         if rules::is_gnu(&words[words.len() - 1]) {
             fail(&[
                 "the C++ compiler `",
@@ -47,7 +51,7 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
                 "` (",
                 &cxx.origin,
                 ") is a GNU compiler, but the target ",
-                &build.target,
+                &build.env.target,
                 " needs MSVC's cl or clang-cl.\nUnset it (",
                 &build.listed("CXX"),
                 ") to use cl from a Developer Command Prompt or from Visual Studio, set it to \
@@ -55,20 +59,16 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
                  stable-x86_64-pc-windows-gnu).",
             ]);
         }
-        return None;
+        return named(build, &words[words.len() - 1]);
     }
-    build.line("rerun-if-env-changed", PROMPT_ARCH);
-    for &var in rules::VARS {
-        build.line("rerun-if-env-changed", var);
-    }
-    let target_arch = rules::arch(&build.target).unwrap_or("");
-    let prompt = env::var(PROMPT_ARCH).ok();
+    let prompt = build.env.watch(PROMPT_ARCH).and_then(OsStr::to_str).map(String::from);
+    watch_discovery(build);
+    let target_arch = rules::arch(&build.env.target).unwrap_or("");
     let mut terminal = None;
     let mut unfit = None;
-    if let Some(cl) = which("cl") {
+    if let Some(cl) = which(&build.env, "cl") {
         if rules::fits(target_arch, prompt.as_deref(), &cl) {
-            build.line("rerun-if-env-changed", "INCLUDE");
-            if rules::var("INCLUDE").is_some() {
+            if rules::var(build.env.watch("INCLUDE")).is_some() {
                 return None;
             }
             terminal = Some(cl);
@@ -77,6 +77,52 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
         }
     }
     find(build, cxx, terminal, unfit)
+}
+
+/// Has cargo rerun the script on what discovery reads.
+fn watch_discovery(build: &mut Build) {
+    for &var in rules::VARS {
+        build.env.line("rerun-if-env-changed", var);
+    }
+}
+
+/// Returns the `INCLUDE` and `PATH` for a `cl` or clang-cl that CXX names
+/// where the terminal sets no `INCLUDE`: those of the toolset that holds a
+/// `cl` (a path into an install, or found on `PATH`), else of the install
+/// discovery finds. Where discovery finds nothing, the compiler runs as
+/// it is, to say what it misses itself.
+fn named(build: &mut Build, compiler: &str) -> Option<(OsString, OsString)> {
+    let cl = match rules::kind(compiler) {
+        rules::Kind::Cl => true,
+        rules::Kind::ClangCl => false,
+        rules::Kind::Other => return None,
+    };
+    if rules::var(build.env.watch("INCLUDE")).is_some() {
+        return None;
+    }
+    watch_discovery(build);
+    let pinned = pinned(build);
+    let mut file = None;
+    if cl {
+        file = match Path::new(compiler).is_file() {
+            true => Some(PathBuf::from(compiler)),
+            false => which(&build.env, compiler),
+        };
+    }
+    match rules::find(&build.env, &build.env.target, file.as_deref(), pinned.as_deref()) {
+        Ok(tools) => Some((tools.include, tools.path)),
+        Err(_) => None,
+    }
+}
+
+/// Returns the toolset a prompt pinned (`-vcvars_ver`), watched.
+fn pinned(build: &mut Build) -> Option<String> {
+    let version = build.env.watch("VCToolsVersion").and_then(OsStr::to_str)?;
+    let version = version.trim().trim_end_matches('\\');
+    if version.is_empty() {
+        return None;
+    }
+    Some(String::from(version))
 }
 
 /// Finds the compiler where Visual Studio put it, or the headers for the
@@ -88,8 +134,9 @@ fn find(
     terminal: Option<PathBuf>,
     unfit: Option<PathBuf>,
 ) -> Option<(OsString, OsString)> {
-    let host = env::var("HOST").unwrap_or_default();
-    let (what, looked) = match rules::find(&host, &build.target, terminal.as_deref()) {
+    let pinned = pinned(build);
+    let found = rules::find(&build.env, &build.env.target, terminal.as_deref(), pinned.as_deref());
+    let (what, looked) = match found {
         Ok(tools) => {
             cxx.value = tools.cl.to_string_lossy().into_owned();
             cxx.origin = String::from(match terminal {
@@ -112,9 +159,9 @@ fn find(
         unfit_text.push_str("\nThe cl on PATH, ");
         unfit_text.push_str(&cl.to_string_lossy());
         unfit_text.push_str(", builds for another architecture than ");
-        unfit_text.push_str(&build.target);
+        unfit_text.push_str(&build.env.target);
         unfit_text.push_str(": a Developer Command Prompt started with -arch=");
-        unfit_text.push_str(match rules::arch(&build.target) {
+        unfit_text.push_str(match rules::arch(&build.env.target) {
             Some("x64") => "amd64",
             Some(arch) => arch,
             None => "<arch>",
@@ -134,18 +181,52 @@ fn find(
     ])
 }
 
-/// Adds the flag of the C runtime the target's features ask for.
-pub fn crt_flag(words: &mut Vec<String>) {
-    let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
-    words.push(String::from(rules::crt_flag(&features)));
+/// Adds the flag of the C runtime the target's features ask for and, for
+/// clang-cl, the target, so that an x64 clang-cl on an i686 or ARM64
+/// host builds for the host.
+pub fn flags(vars: &Env, program: &str, words: &mut Vec<String>) {
+    let features = vars.text("CARGO_CFG_TARGET_FEATURE").unwrap_or("");
+    words.push(String::from(rules::crt_flag(features)));
+    if let rules::Kind::ClangCl = rules::kind(program) {
+        if let Some(flag) = rules::target_flag(&vars.target) {
+            words.push(flag);
+        }
+    }
 }
 
 /// Names the source with `/Tp`, so that a path starting with `/` (clang-cl
-/// on a Unix host) is a source and not an option, and the object with `/Fo`.
-pub fn source(cmd: &mut Command, source: &Path, object: Option<&Path>) {
-    cmd.arg(joined("/Tp", source).as_str());
-    if let Some(object) = object {
-        cmd.arg(joined("/Fo", object).as_str());
+/// on a Unix host) is a source and not an option, and the object with `/Fo`
+/// and, where `/Zi` asks for one, the object's own PDB with `/Fd`; without
+/// an object, a check, with `/Zs`. A unit
+/// compiles in the object's folder, `OUT_DIR`, by the names there, so its
+/// paths stay short of `MAX_PATH`; a program named by a relative path, or
+/// a relative `OUT_DIR`, keeps the script's folder, where those lead.
+pub fn source(cmd: &mut Command, program: &str, source: &Path, object: Option<&Path>, pdb: bool) {
+    let object = match object {
+        Some(object) => object,
+        None => {
+            cmd.arg(joined("/Tp", source).as_str()).arg(NAMES.syntax_only);
+            return;
+        }
+    };
+    let dir = object.parent().unwrap_or_else(|| Path::new(""));
+    // Only from an absolute folder: the include folders may be relative
+    // to this script's own, run by hand.
+    let movable =
+        dir.is_absolute() && (Path::new(program).is_absolute() || !program.contains(['/', '\\']));
+    let near = |path: &Path| -> PathBuf {
+        match path.strip_prefix(dir) {
+            Ok(name) if movable => name.to_path_buf(),
+            _ => path.to_path_buf(),
+        }
+    };
+    if movable {
+        cmd.current_dir(dir);
+    }
+    cmd.arg(joined("/Tp", &near(source)).as_str());
+    cmd.arg(joined("/Fo", &near(object)).as_str());
+    if pdb {
+        cmd.arg(joined("/Fd", &near(&object.with_extension("pdb"))).as_str());
     }
 }
 
@@ -162,7 +243,7 @@ pub fn archiver(build: &mut Build, compiler: &str) -> Setting {
         _ => None,
     };
     if dir.is_none() {
-        if let Some(found) = which(compiler) {
+        if let Some(found) = which(&build.env, compiler) {
             dir = found.parent().map(Path::to_path_buf);
         }
     }
@@ -177,13 +258,12 @@ pub fn archiver(build: &mut Build, compiler: &str) -> Setting {
 }
 
 /// Finds the file `program` names in a folder of `PATH`, if there is one.
-fn which(program: &str) -> Option<PathBuf> {
+fn which(vars: &Env, program: &str) -> Option<PathBuf> {
     let mut file = String::from(program);
     if !file.to_ascii_lowercase().ends_with(env::consts::EXE_SUFFIX) {
         file.push_str(env::consts::EXE_SUFFIX);
     }
-    let path = env::var_os("PATH")?;
-    for dir in env::split_paths(&path) {
+    for dir in env::split_paths(vars.get("PATH")?) {
         let candidate = dir.join(file.as_str());
         if candidate.is_file() {
             return Some(candidate);

@@ -7,7 +7,7 @@
 //! has the C runtime's headers. They are path and text logic only, so they
 //! run the same on any host; `mod.rs` reads the terminal and decides.
 
-use std::env;
+use crate::env::Env;
 use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -56,6 +56,11 @@ pub struct Machine<'a> {
     /// It names the architecture of the machine itself, not of this
     /// process: `x64`, `x86` or `arm64`.
     pub arch: &'static str,
+    /// It says whether x64 programs run here: not on Windows 10 on ARM,
+    /// which emulates x86 only.
+    pub x64: bool,
+    /// The toolset a developer prompt pinned (`VCToolsVersion`).
+    pub pinned: Option<&'a str>,
     pub pf86: Option<&'a Path>,
     pub pf: Option<&'a Path>,
     pub pw6432: Option<&'a Path>,
@@ -109,13 +114,56 @@ pub fn machine_arch(host: &str, names: &[&str]) -> &'static str {
 }
 
 /// Returns the host folders of a toolset's `bin` to try on a machine, its
-/// own architecture's first.
-pub fn host_dirs(machine: &str) -> &'static [&'static str] {
-    match machine {
-        "arm64" => &["Hostarm64", "Hostx64", "Hostx86"],
-        "x64" => &["Hostx64", "Hostx86"],
+/// own architecture's first; `x64` says whether x64 programs run there.
+pub fn host_dirs(machine: &str, x64: bool) -> &'static [&'static str] {
+    match (machine, x64) {
+        ("arm64", true) => &["Hostarm64", "Hostx64", "Hostx86"],
+        ("arm64", false) => &["Hostarm64", "Hostx86"],
+        ("x64", _) => &["Hostx64", "Hostx86"],
         _ => &["Hostx86"],
     }
+}
+
+/// A kind says what a compiler CXX names is, by its file name.
+pub enum Kind {
+    Cl,
+    ClangCl,
+    Other,
+}
+
+pub fn kind(compiler: &str) -> Kind {
+    let stem = stem(compiler);
+    if stem == "cl" {
+        Kind::Cl
+    } else if stem.starts_with("clang-cl") {
+        Kind::ClangCl
+    } else {
+        Kind::Other
+    }
+}
+
+/// Returns clang-cl's flag for the target, `--target=<arch>-pc-windows-msvc`.
+pub fn target_flag(target: &str) -> Option<String> {
+    let arch = target.split('-').next().unwrap_or("");
+    if arch.is_empty() || !target.ends_with("-windows-msvc") {
+        return None;
+    }
+    let mut flag = String::from("--target=");
+    flag.push_str(arch);
+    flag.push_str("-pc-windows-msvc");
+    Some(flag)
+}
+
+/// Tells whether the user's flags ask for a PDB (`/Zi`, `/ZI`), which
+/// units compiling side by side must each have their own of (C1041).
+pub fn wants_pdb(flags: &[String]) -> bool {
+    for flag in flags {
+        let name = flag.trim_start_matches(['/', '-']);
+        if flag.len() > name.len() && (name == "Zi" || name == "ZI") {
+            return true;
+        }
+    }
+    false
 }
 
 /// Returns the folders Visual Studio installs into, as a process sees
@@ -210,70 +258,151 @@ pub fn kits_root(out: &str) -> Option<PathBuf> {
 /// Finds the tools for `host` building for `target`, from the variables of
 /// the environment and the registry. Given `cl`, the terminal's compiler, the
 /// headers come from the install that holds it.
-pub fn find(host: &str, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
-    let mut names = Vec::new();
-    for name in &["PROCESSOR_ARCHITEW6432", "PROCESSOR_IDENTIFIER", "PROCESSOR_ARCHITECTURE"] {
-        names.push(env::var(name).unwrap_or_default());
-    }
+pub fn find(
+    vars: &Env,
+    target: &str,
+    cl: Option<&Path>,
+    pinned: Option<&str>,
+) -> Result<Tools, Missing> {
     let mut words = Vec::new();
-    for name in &names {
-        if !name.is_empty() {
-            words.push(name.as_str());
+    for name in &["PROCESSOR_ARCHITEW6432", "PROCESSOR_IDENTIFIER", "PROCESSOR_ARCHITECTURE"] {
+        match vars.text(name) {
+            Some(word) if !word.is_empty() => words.push(word),
+            _ => {}
         }
     }
-    let (pf86, pf, pw6432, vc) = (var(VARS[0]), var(VARS[1]), var(VARS[2]), var(VARS[5]));
+    let host = vars.text("HOST").unwrap_or("");
+    let get = |n: usize| var(vars.get(VARS[n]));
+    let (pf86, pf, pw6432, vc) = (get(0), get(1), get(2), get(5));
     let mut sdks = Vec::new();
-    for &name in &VARS[3..5] {
-        if let Some(dir) = var(name) {
+    for n in 3..5 {
+        if let Some(dir) = get(n) {
             sdks.push(dir);
         }
     }
-    if let Some(dir) = registry_kits_root() {
+    if let Some(dir) = registry_kits_root(vars) {
         sdks.push(dir);
     }
     if let Some(dir) = roots(deref(&pf86), deref(&pf), deref(&pw6432))[1].or(deref(&pf)) {
         sdks.push(under(dir, &["Windows Kits", "10"]));
     }
+    let arch = machine_arch(host, &words);
     let machine = Machine {
-        arch: machine_arch(host, &words),
+        arch,
+        x64: arch != "arm64" || runs_x64(),
+        pinned,
         pf86: deref(&pf86),
         pf: deref(&pf),
         pw6432: deref(&pw6432),
         vc: deref(&vc),
         sdks: &sdks,
     };
-    let mut found = find_in(&machine, target, cl);
-    if let (Ok(tools), Some(rest)) = (&mut found, env::var_os("PATH")) {
+    let mut found = find_in(vars, &machine, target, cl);
+    if let (Ok(tools), Some(rest)) = (&mut found, vars.get("PATH")) {
         tools.path.push(OsStr::new(separator()));
-        tools.path.push(rest.as_os_str());
+        tools.path.push(rest);
     }
     found
 }
 
 /// Reads `KitsRoot10` from the registry's 32-bit view, where the SDK's
 /// installer writes it, as `reg query` reads it.
-fn registry_kits_root() -> Option<PathBuf> {
-    let reg = match var("SystemRoot") {
+fn registry_kits_root(vars: &Env) -> Option<PathBuf> {
+    let reg = match var(vars.get("SystemRoot")) {
         Some(root) => under(&root, &["System32", "reg.exe"]),
         None => PathBuf::from("reg"),
     };
-    let out = Command::new(reg)
-        .arg("query")
+    let mut cmd = Command::new(reg);
+    cmd.arg("query")
         .arg("HKLM\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots")
         .arg("/v")
         .arg("KitsRoot10")
-        .arg("/reg:32")
-        .output()
-        .ok()?;
+        .arg("/reg:32");
+    let out = vars.output(&mut cmd).ok()?;
     if !out.status.success() {
         return None;
     }
-    kits_root(&String::from_utf8_lossy(&out.stdout))
+    // reg writes in a code page, not UTF-8: the console's, or the OEM one
+    // where its output is not a console. The first reading that names a
+    // folder is the one.
+    let mut first = None;
+    for text in code_page_texts(&out.stdout) {
+        if let Some(dir) = kits_root(&text) {
+            if dir.is_dir() {
+                return Some(dir);
+            }
+            if first.is_none() {
+                first = Some(dir);
+            }
+        }
+    }
+    first
+}
+
+/// Reads a console program's output in each code page it may be written
+/// in: the console's output code page (what `chcp` sets), the OEM one
+/// (850, 437, ...), the ANSI one (1252, ...), and UTF-8.
+#[cfg(windows)]
+fn code_page_texts(bytes: &[u8]) -> Vec<String> {
+    use std::os::raw::{c_char, c_int, c_uint};
+    #[link(name = "kernel32")]
+    extern "system" {
+        fn GetConsoleOutputCP() -> c_uint;
+        fn GetOEMCP() -> c_uint;
+        fn GetACP() -> c_uint;
+        fn MultiByteToWideChar(
+            page: c_uint,
+            flags: u32,
+            text: *const c_char,
+            len: c_int,
+            wide: *mut u16,
+            wide_len: c_int,
+        ) -> c_int;
+    }
+    const UTF8: c_uint = 65001;
+    let mut texts = Vec::new();
+    if bytes.is_empty() || bytes.len() > c_int::MAX as usize {
+        return texts;
+    }
+    // SAFETY: the calls take no pointers, or `bytes` and a buffer of the
+    // length given, which MultiByteToWideChar writes within.
+    let pages = unsafe { [GetConsoleOutputCP(), GetOEMCP(), GetACP(), UTF8] };
+    for i in 0..pages.len() {
+        let page = pages[i];
+        if page == 0 || pages[..i].contains(&page) {
+            continue;
+        }
+        let text = bytes.as_ptr() as *const c_char;
+        let len = bytes.len() as c_int;
+        // SAFETY: as above; a first call with no buffer asks for its size.
+        let wide_len = unsafe { MultiByteToWideChar(page, 0, text, len, std::ptr::null_mut(), 0) };
+        if wide_len <= 0 {
+            continue;
+        }
+        let mut wide = vec![0u16; wide_len as usize];
+        let done = unsafe { MultiByteToWideChar(page, 0, text, len, wide.as_mut_ptr(), wide_len) };
+        if done > 0 {
+            texts.push(String::from_utf16_lossy(&wide[..done as usize]));
+        }
+    }
+    texts
+}
+
+/// Elsewhere the discovery runs only in tests, whose stand-ins print
+/// UTF-8.
+#[cfg(not(windows))]
+fn code_page_texts(bytes: &[u8]) -> Vec<String> {
+    vec![String::from_utf8_lossy(bytes).into_owned()]
 }
 
 /// Finds the tools on `machine` for `target`. Given `cl`, a compiler in a
 /// toolset's `bin\Host<arch>\<arch>`, it takes that toolset's.
-pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Tools, Missing> {
+pub fn find_in(
+    vars: &Env,
+    machine: &Machine,
+    target: &str,
+    cl: Option<&Path>,
+) -> Result<Tools, Missing> {
     let target_arch = match arch(target) {
         Some(t) => t,
         None => {
@@ -285,32 +414,7 @@ pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Too
     let mut looked = String::new();
     let (toolset, bin) = match toolset_of(cl) {
         Some(found) => found,
-        None => {
-            let install = match installation(machine, target_arch, &mut looked) {
-                Some(install) => install,
-                None => return Err(Missing::Tools(looked)),
-            };
-            let msvc = under(&install, VC_TOOLS);
-            let toolset = match toolset(&install, &msvc) {
-                Some(toolset) => toolset,
-                None => return Err(Missing::Tools(said("", &msvc, ": no toolset"))),
-            };
-            let mut bin = None;
-            for &host in host_dirs(machine.arch) {
-                let dir = under(&toolset, &["bin", host, target_arch]);
-                if dir.join("cl.exe").is_file() {
-                    bin = Some(dir);
-                    break;
-                }
-            }
-            match bin {
-                Some(bin) => (toolset, bin),
-                None => {
-                    let wanted = under(&toolset, &["bin", "Host<arch>", target_arch, "cl.exe"]);
-                    return Err(Missing::Tools(said("no ", &wanted, "")));
-                }
-            }
-        }
+        None => compiler_in(vars, machine, target_arch, &mut looked)?,
     };
     let mut sdk_headers = None;
     let mut tried = said("", &toolset, ", but no ");
@@ -344,6 +448,44 @@ pub fn find_in(machine: &Machine, target: &str, cl: Option<&Path>) -> Result<Too
         }
     }
     Ok(Tools { path, cl: bin.join("cl.exe"), include })
+}
+
+/// Tells whether x64 programs run on this ARM64 machine: Windows 11
+/// emulates them, Windows 10 on ARM only x86 ones. The call is looked up
+/// by name, as a Windows without it has no such emulation to ask about.
+#[cfg(windows)]
+fn runs_x64() -> bool {
+    use std::os::raw::{c_char, c_int, c_long, c_ushort, c_void};
+    type Supported = unsafe extern "system" fn(c_ushort, *mut c_int) -> c_long;
+    #[link(name = "kernel32")]
+    extern "system" {
+        fn GetModuleHandleA(name: *const c_char) -> *mut c_void;
+        fn GetProcAddress(module: *mut c_void, name: *const c_char) -> *mut c_void;
+    }
+    const IMAGE_FILE_MACHINE_AMD64: c_ushort = 0x8664;
+    // SAFETY: both names end with a NUL, null results are checked, and the
+    // function found has the signature Windows documents for it.
+    unsafe {
+        let kernel = GetModuleHandleA(b"kernel32.dll\0".as_ptr() as *const c_char);
+        if kernel.is_null() {
+            return true;
+        }
+        let name = b"IsWow64GuestMachineSupported\0";
+        let found = GetProcAddress(kernel, name.as_ptr() as *const c_char);
+        if found.is_null() {
+            return true;
+        }
+        let supported: Supported = std::mem::transmute(found);
+        let mut yes: c_int = 0;
+        supported(IMAGE_FILE_MACHINE_AMD64, &mut yes) != 0 || yes != 0
+    }
+}
+
+/// Elsewhere the discovery runs only in tests, for an ARM64 machine that
+/// emulates x64.
+#[cfg(not(windows))]
+fn runs_x64() -> bool {
+    true
 }
 
 /// Returns the host's own `bin\Host<arch>\<arch>` beside the folder
@@ -387,13 +529,58 @@ pub fn arch(triple: &str) -> Option<&'static str> {
     }
 }
 
-/// Finds the newest Visual Studio with the C++ tools for `target_arch`: the
-/// prompt's own, else the one vswhere names, else the newest in the default
-/// folders, else a preview vswhere names.
-fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Option<PathBuf> {
+/// Finds the toolset and the `bin` folder of a `cl` for this machine and
+/// `target_arch`, in the installs newest first and in each its toolsets
+/// (the pinned one, the default, then newest first), so that one whose
+/// folders lack that `cl` gives way to the next. What is missing is told
+/// of the first one tried.
+fn compiler_in(
+    vars: &Env,
+    machine: &Machine,
+    target_arch: &str,
+    looked: &mut String,
+) -> Result<(PathBuf, PathBuf), Missing> {
+    let installs = installations(vars, machine, target_arch, looked);
+    let mut first_miss = None;
+    for install in &installs {
+        let msvc = under(install, VC_TOOLS);
+        let toolsets = toolsets(install, &msvc, machine.pinned);
+        if toolsets.is_empty() && first_miss.is_none() {
+            first_miss = Some(said("", &msvc, ": no toolset"));
+        }
+        for toolset in toolsets {
+            for &host in host_dirs(machine.arch, machine.x64) {
+                let dir = under(&toolset, &["bin", host, target_arch]);
+                if dir.join("cl.exe").is_file() {
+                    return Ok((toolset, dir));
+                }
+            }
+            if first_miss.is_none() {
+                let wanted = under(&toolset, &["bin", "Host<arch>", target_arch, "cl.exe"]);
+                first_miss = Some(said("no ", &wanted, ""));
+            }
+        }
+    }
+    match first_miss {
+        Some(miss) => Err(Missing::Tools(miss)),
+        None => Err(Missing::Tools(looked.clone())),
+    }
+}
+
+/// Lists the Visual Studio installs with the C++ tools, in the order they
+/// are tried: the prompt's own, the one vswhere names for `target_arch`,
+/// those in the default folders newest first, else a preview vswhere
+/// names.
+fn installations(
+    vars: &Env,
+    machine: &Machine,
+    target_arch: &str,
+    looked: &mut String,
+) -> Vec<PathBuf> {
+    let mut found = Vec::new();
     if let Some(install) = machine.vc.and_then(Path::parent) {
         if under(install, VC_TOOLS).is_dir() {
-            return Some(install.to_path_buf());
+            found.push(install.to_path_buf());
         }
     }
     let component = if target_arch == "arm64" {
@@ -406,41 +593,41 @@ fn installation(machine: &Machine, target_arch: &str, looked: &mut String) -> Op
     if let Some(root) = x86.or(native) {
         let exe = under(root, &["Microsoft Visual Studio", "Installer", "vswhere.exe"]);
         if exe.is_file() {
-            if let Some(dir) = ask_vswhere(&exe, component, false) {
-                return Some(dir);
+            match ask_vswhere(vars, &exe, component, false) {
+                Some(dir) => found.push(dir),
+                None => {
+                    push_path(looked, &exe);
+                    looked.push_str(" named none with ");
+                    looked.push_str(component);
+                }
             }
-            push_path(looked, &exe);
-            looked.push_str(" named none with ");
-            looked.push_str(component);
             vswhere = Some(exe);
         } else {
             looked.push_str("no ");
             push_path(looked, &exe);
         }
     }
-    let mut key = 0;
-    let mut best = scan(native, &mut key, looked);
-    if let Some(dir) = scan(x86, &mut key, looked) {
-        best = Some(dir);
-    }
-    if best.is_some() {
-        return best;
-    }
-    if let Some(exe) = vswhere {
-        if let Some(dir) = ask_vswhere(&exe, component, true) {
-            return Some(dir);
+    let mut scanned = Vec::new();
+    scan(native, &mut scanned, looked);
+    scan(x86, &mut scanned, looked);
+    newest_first(scanned, &mut found);
+    if found.is_empty() {
+        if let Some(exe) = vswhere {
+            match ask_vswhere(vars, &exe, component, true) {
+                Some(dir) => found.push(dir),
+                None => looked.push_str(", nor with -prerelease"),
+            }
         }
-        looked.push_str(", nor with -prerelease");
     }
-    if looked.is_empty() {
+    if looked.is_empty() && found.is_empty() {
         looked.push_str("ProgramFiles(x86) and ProgramFiles are not set");
     }
-    None
+    found
 }
 
 /// Asks vswhere for an install, previews included when `prerelease` is
 /// set.
-fn ask_vswhere(exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
+fn ask_vswhere(vars: &Env, exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
     let mut cmd = Command::new(exe.as_os_str());
     cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
     if prerelease {
@@ -449,20 +636,20 @@ fn ask_vswhere(exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf>
     for &arg in VSWHERE_ARGS {
         cmd.arg(arg);
     }
-    let out = cmd.output().ok()?;
+    let out = vars.output(&mut cmd).ok()?;
     match first_line(&out.stdout) {
         Some(dir) if dir.is_dir() => Some(dir),
         _ => None,
     }
 }
 
-/// Finds the newest install with the C++ tools under `root`'s
-/// `Microsoft Visual Studio\<year>\<edition>`, if it is newer than
-/// `best_key`.
-fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<PathBuf> {
+/// Adds the installs with the C++ tools under `root`'s
+/// `Microsoft Visual Studio\<year>\<edition>` to `found`, each with its
+/// year's order.
+fn scan(root: Option<&Path>, found: &mut Vec<(u64, PathBuf)>, looked: &mut String) {
     let vs = match root {
         Some(root) => root.join("Microsoft Visual Studio"),
-        None => return None,
+        None => return,
     };
     let wanted = under(&under(&vs, &["<year>", "<edition>"]), VC_TOOLS);
     if !looked.is_empty() {
@@ -470,37 +657,76 @@ fn scan(root: Option<&Path>, best_key: &mut u64, looked: &mut String) -> Option<
     }
     looked.push_str("no ");
     push_path(looked, &wanted);
-    newest(&vs, year_key, edition_with_tools, best_key)
-}
-
-/// Finds the first edition in a year's folder that has the C++ tools.
-fn edition_with_tools(year: PathBuf) -> Option<PathBuf> {
-    newest(&year, any_name, with_tools, &mut 0)
-}
-
-fn any_name(_name: &str) -> u64 {
-    1
-}
-
-fn with_tools(edition: PathBuf) -> Option<PathBuf> {
-    if under(&edition, VC_TOOLS).is_dir() {
-        return Some(edition);
+    for year in entries(&vs) {
+        let key = year_key(file_name(&year));
+        if key == 0 {
+            continue;
+        }
+        for edition in entries(&year) {
+            if under(&edition, VC_TOOLS).is_dir() {
+                found.push((key, edition));
+            }
+        }
     }
-    None
 }
 
-/// Picks the toolset the default file names, else the newest.
-fn toolset(install: &Path, msvc: &Path) -> Option<PathBuf> {
+/// Lists the toolsets of an install in the order they are tried: the one
+/// a prompt pinned, the one the default file names, then the others
+/// newest first.
+fn toolsets(install: &Path, msvc: &Path, pinned: Option<&str>) -> Vec<PathBuf> {
+    let mut found = Vec::new();
+    if let Some(version) = pinned {
+        let dir = msvc.join(version);
+        if dir.is_dir() {
+            found.push(dir);
+        }
+    }
     let default =
         under(install, &["VC", "Auxiliary", "Build", "Microsoft.VCToolsVersion.default.txt"]);
     // The file holds one line, as vswhere prints its path.
     if let Some(version) = first_line(&fs::read(default).unwrap_or_default()) {
         let dir = msvc.join(version.as_path());
-        if dir.is_dir() {
-            return Some(dir);
+        if dir.is_dir() && !found.contains(&dir) {
+            found.push(dir);
         }
     }
-    newest(msvc, version_key, with_include, &mut 0)
+    let mut rest = Vec::new();
+    for toolset in entries(msvc) {
+        let key = version_key(file_name(&toolset));
+        if key > 0 && toolset.join("include").is_dir() && !found.contains(&toolset) {
+            rest.push((key, toolset));
+        }
+    }
+    newest_first(rest, &mut found);
+    found
+}
+
+/// Appends the paths to `found` by their keys, highest first; of equal
+/// keys, the one listed first.
+fn newest_first(mut keyed: Vec<(u64, PathBuf)>, found: &mut Vec<PathBuf>) {
+    while !keyed.is_empty() {
+        let mut best = 0;
+        for i in 1..keyed.len() {
+            if keyed[i].0 > keyed[best].0 {
+                best = i;
+            }
+        }
+        let (_, path) = keyed.remove(best);
+        if !found.contains(&path) {
+            found.push(path);
+        }
+    }
+}
+
+/// Lists the entries of a folder; none where it cannot be read.
+fn entries(dir: &Path) -> Vec<PathBuf> {
+    let mut list = Vec::new();
+    if let Ok(read) = fs::read_dir(dir) {
+        for entry in read.flatten() {
+            list.push(entry.path());
+        }
+    }
+    list
 }
 
 /// Returns what `pick` makes of the entry of `dir` whose name `key` orders
@@ -529,13 +755,6 @@ fn newest(
         }
     }
     best
-}
-
-fn with_include(toolset: PathBuf) -> Option<PathBuf> {
-    if toolset.join("include").is_dir() {
-        return Some(toolset);
-    }
-    None
 }
 
 fn with_ucrt(sdk: PathBuf) -> Option<PathBuf> {
@@ -633,8 +852,8 @@ fn under(dir: &Path, parts: &[&str]) -> PathBuf {
 
 /// Returns a variable's value as a path; an unset or empty one is none,
 /// never a relative path.
-pub fn var(name: &str) -> Option<PathBuf> {
-    match env::var_os(name) {
+pub fn var(value: Option<&OsStr>) -> Option<PathBuf> {
+    match value {
         Some(value) if !value.is_empty() => Some(PathBuf::from(value)),
         _ => None,
     }
