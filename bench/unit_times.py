@@ -15,10 +15,14 @@ same time.
 
 --plans runs the C++ step itself: the build script itself (built once with
 cargo) with NUM_JOBS = 1, 2, ... until the units it makes stop growing
-(its cap), at cargo's OPT_LEVEL (--opt-level, default 0, a proc macro's
-default; CXXFLAGS from the environment come last, as in a build);
-interleaved rounds, the median wall time and CPU time (user + system of
-the compilers and `ar`).
+(its cap), or with the NUM_JOBS of --jobs (say 1,2,4,15), at cargo's
+OPT_LEVEL (--opt-level, default 0, a proc macro's default; CXXFLAGS from
+the environment come last, as in a build); interleaved rounds, the median
+wall time and CPU time (user + system of the compilers and `ar`).
+--instructions adds one run of each under callgrind: the instructions of
+all the step's processes (its CPU, which load does not change) and of its
+longest unit (driver, compiler and assembler: the step's wall time on free
+cores).
 """
 
 import argparse
@@ -90,7 +94,7 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def plans(root, opt_level, repeat):
+def plans(root, opt_level, repeat, jobs_list, instructions):
     """The C++ step as the build script runs it with n free jobs, n up to its cap."""
     # A target dir per copy of the crate: the newest script in it is this one's.
     target = os.path.join(HERE, "out", "plans-" + os.path.basename(root))
@@ -120,24 +124,65 @@ def plans(root, opt_level, repeat):
         wall = time.perf_counter() - start
         return wall, children_cpu() - cpu, len(glob.glob(os.path.join(out_dir, "core*.o")))
 
+    def counted(jobs):
+        """One run under callgrind: (instructions of all, of the longest unit)."""
+        shutil.rmtree(out_dir)
+        os.makedirs(out_dir)
+        run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
+        run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
+                       NUM_JOBS=str(jobs), OPT_LEVEL=opt_level, DEBUG="false")
+        profiles = tempfile.mkdtemp(prefix="unit-plans-cg-")
+        subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                        "--callgrind-out-file=" + os.path.join(profiles, "cg.%p"), script],
+                       env=run_env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        total, per_unit = 0, {}
+        for path in glob.glob(os.path.join(profiles, "cg.*")):
+            cmd, count = "", 0
+            with open(path) as fh:
+                for line in fh:
+                    if line.startswith("cmd:"):
+                        cmd = line
+                    elif line.startswith("summary:"):
+                        count = int(line.split()[1])
+            total += count
+            # A unit's driver, compiler and assembler all name its object, coreN.
+            unit = re.search(r"\bcore(\d+)\.(?:o|obj|cpp)\b", cmd)
+            if unit:
+                per_unit[unit.group(1)] = per_unit.get(unit.group(1), 0) + count
+        shutil.rmtree(profiles)
+        return total, max(per_unit.values())
+
     runs = {}
-    for jobs in range(1, count + 1):
-        wall, cpu, units = step(jobs)
-        if units in runs:
-            break  # the cap
-        runs[units] = [(wall, cpu, jobs)]
+    if jobs_list:
+        for jobs in jobs_list:
+            wall, cpu, units = step(jobs)
+            runs[jobs] = [(wall, cpu, jobs, units)]
+    else:
+        for jobs in range(1, count + 1):
+            wall, cpu, units = step(jobs)
+            if any(r[0][3] == units for r in runs.values()):
+                break  # the cap
+            runs[jobs] = [(wall, cpu, jobs, units)]
     for _ in range(repeat - 1):
-        for units in runs:
-            wall, cpu, _ = step(runs[units][0][2])
-            runs[units].append((wall, cpu, units))
+        for jobs in runs:
+            wall, cpu, units = step(jobs)
+            runs[jobs].append((wall, cpu, jobs, units))
     print("The C++ step of the build script, OPT_LEVEL=%s, %d sources, median of %d rounds "
           "(load average %.1f at the end):" % (opt_level, count, repeat, os.getloadavg()[0]))
     print()
-    print("| units | " + " | ".join(str(n) for n in runs) + " |")
+    print("| NUM_JOBS | " + " | ".join(str(n) for n in runs) + " |")
     print("|---|" + "---|" * len(runs))
+    print("| units | " + " | ".join(str(runs[n][0][3]) for n in runs) + " |")
     for i, what in ((0, "wall"), (1, "CPU")):
         print("| %s | " % what + " | ".join(
             "%.3f s" % statistics.median(r[i] for r in runs[n]) for n in runs) + " |")
+    if instructions:
+        counts = {n: counted(n) for n in runs}
+        print("| instructions, all | " + " | ".join(
+            "%.0f M" % (counts[n][0] / 1e6) for n in runs) + " |")
+        print("| instructions, longest unit | " + " | ".join(
+            "%.0f M" % (counts[n][1] / 1e6) for n in runs) + " |")
 
 
 def main():
@@ -150,10 +195,15 @@ def main():
     ap.add_argument("--plans", action="store_true",
                     help="time the C++ step as the build script plans it for 1, 2, ... free jobs")
     ap.add_argument("--opt-level", default="0", help="cargo's OPT_LEVEL for --plans")
+    ap.add_argument("--jobs", default="",
+                    help="--plans with these NUM_JOBS only, comma-separated (say 1,2,4,15)")
+    ap.add_argument("--instructions", action="store_true",
+                    help="--plans also counts instructions with callgrind, once each")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
     if args.plans:
-        plans(root, args.opt_level, args.repeat)
+        jobs_list = [int(j) for j in args.jobs.split(",") if j]
+        plans(root, args.opt_level, args.repeat, jobs_list, args.instructions)
         return
     srcs = sources(root)
     tmp = tempfile.mkdtemp(prefix="unit-times-")

@@ -29,8 +29,10 @@ fn main() {
     let sources = units::find_sources(&mut build);
     let compiler = compiler::Compiler::find(&mut build);
     let jobs = jobserver::Jobs::new(&build.env);
-    let permits = jobs.free(units::unit_cap(sources.len()));
-    let units = units::plan(&sources, &build.core, permits.len(), &build.out_dir);
+    let sizes = units::sizes(&sources);
+    let unit_bytes = units::unit_bytes(build.env.text("OPT_LEVEL"));
+    let permits = jobs.free(units::worth(&sizes, unit_bytes));
+    let units = units::plan(&sources, &sizes, &build.core, permits.len(), &build.out_dir);
     let objects = match units::compile(&build.env, &compiler, &units, permits, &build.out_dir) {
         Ok(objects) => objects,
         Err(failure) => {

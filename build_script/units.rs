@@ -1,13 +1,15 @@
 //! The unit plan and the compiling of the units.
 //!
-//! The sources compile in one unit per job that is free when this script
-//! starts, up to `unit_cap`, and all units compile side by side. One runs on
-//! the token this script holds and each other one on a token that cargo's
-//! jobserver hands out without waiting (`NUM_JOBS` counts outside cargo).
-//! So the build never runs more compilers than cargo allows: built alone,
-//! the core gets every job cargo has, and in a build where other crates
-//! compile it takes the few that are free rather than spend CPU on more
-//! units that would only wait for cores.
+//! The sources compile in as many units as `worth` finds pay for
+//! themselves, fewer when fewer jobs are free as this script starts, and
+//! all units compile side by side. One runs on the token this script holds
+//! and each other one on a token that cargo's jobserver hands out without
+//! waiting (`NUM_JOBS` counts outside cargo). So the build never runs more
+//! compilers than cargo allows, and a free job alone is no reason for a
+//! unit: each one more costs its compiler's start-up and the headers and
+//! inline code every unit compiles again, and it is made only where it
+//! takes more than that off the longest unit, which bounds the step's wall
+//! time.
 
 use crate::compiler::Compiler;
 use crate::env::Env;
@@ -19,12 +21,91 @@ use std::io::{self, Write};
 use std::path::{Path, PathBuf};
 use std::process::{Child, ExitStatus, Stdio};
 
-/// Returns the most units for `sources` sources: three for every seven.
-/// Past that a unit no longer shortens the longest, which the largest
-/// sources bound, and only adds its own start-up and headers, a larger
-/// share at `-O0`.
-pub fn unit_cap(sources: usize) -> usize {
-    (sources * 3 + 6) / 7
+/// A source's cost beyond its bytes, in bytes of the core's sources: the
+/// inline code it alone calls, which its unit compiles.
+const SOURCE_BYTES: usize = 4_000;
+
+/// Returns a unit's own cost in bytes of the core's sources at cargo's
+/// `OPT_LEVEL`: its compiler's start-up, and the headers and inline code
+/// that every unit compiles again. At `-O0` these weigh most; optimising,
+/// the code itself costs some four times as much and they less.
+/// Fitted to g++ 12 over the plans of 1 to 8 units (callgrind,
+/// `bench/unit_times.py --plans --instructions`): at `-O0` a unit more
+/// about 190 M instructions, a kilobyte 10 M; at `-O2` 130 M and 45 M.
+pub fn unit_bytes(opt_level: Option<&str>) -> usize {
+    match opt_level {
+        Some("0") => 18_000,
+        _ => 3_000,
+    }
+}
+
+/// Returns the sources' sizes in bytes; 0 for one that cannot be read,
+/// whose compile then says why.
+pub fn sizes(sources: &[PathBuf]) -> Vec<usize> {
+    let mut sizes = Vec::new();
+    for source in sources {
+        sizes.push(match fs::metadata(source) {
+            Ok(m) => m.len() as usize,
+            Err(_) => 0,
+        });
+    }
+    sizes
+}
+
+/// Returns the unit each source goes to when sources of `sizes` bytes are
+/// dealt into `count` units: largest first, each to the unit that costs
+/// least so far, so that the units take about equally long.
+pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
+    let count = count.max(1);
+    let mut load = vec![0; count];
+    let mut unit_of = vec![count; sizes.len()]; // `count`: not placed yet
+    for _ in 0..sizes.len() {
+        let mut largest = sizes.len();
+        for i in 0..sizes.len() {
+            if unit_of[i] == count && (largest == sizes.len() || sizes[i] > sizes[largest]) {
+                largest = i;
+            }
+        }
+        let mut least = 0;
+        for u in 1..count {
+            if load[u] < load[least] {
+                least = u;
+            }
+        }
+        load[least] += sizes[largest] + SOURCE_BYTES;
+        unit_of[largest] = least;
+    }
+    unit_of
+}
+
+/// Returns how many units sources of `sizes` bytes are worth when every
+/// job is free and a unit costs `unit_bytes` itself: the count for which
+/// the longest unit (the step's wall time) and the units' own costs (what
+/// each one more adds to its CPU time) come to the least, the fewer units
+/// on a tie. So a unit more is made only where it takes more off the
+/// longest one than it costs.
+pub fn worth(sizes: &[usize], unit_bytes: usize) -> usize {
+    let mut best = 1;
+    let mut best_cost = usize::MAX;
+    for count in 1..=sizes.len().max(1) {
+        let mut load = vec![unit_bytes; count];
+        let unit_of = deal(sizes, count);
+        for i in 0..sizes.len() {
+            load[unit_of[i]] += sizes[i] + SOURCE_BYTES;
+        }
+        let mut longest = 0;
+        for &l in load.iter() {
+            if l > longest {
+                longest = l;
+            }
+        }
+        let cost = longest + count * unit_bytes;
+        if cost < best_cost {
+            best = count;
+            best_cost = cost;
+        }
+    }
+    best
 }
 
 /// Reads the core's sources as core/sources.txt lists them. Cargo reruns
@@ -53,75 +134,54 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     sources
 }
 
-/// Deals the sources into `count` units. A unit of several sources is a
-/// generated file that includes them by their names under `core`, an
-/// include folder, so the headers are parsed and the compiler started once
-/// per unit. The unit holds no byte of the folders above: cl reads a file
-/// without a byte order mark in the ANSI code page, where the UTF-8 of a
-/// user name such as `José` names another folder. Largest first, each
-/// source goes to the unit with the fewest bytes so far, so the units take
-/// about equally long.
-/// With the units capped below the sources, the largest get units of their
-/// own and the smaller ones share, finishing within the largest one's time.
-pub fn plan(sources: &[PathBuf], core: &Path, count: usize, out_dir: &Path) -> Vec<PathBuf> {
+/// Deals the sources, of `sizes` bytes, into `count` units as `deal` does.
+/// A unit of several sources is a generated file that includes them, in
+/// the list's order, by their names under `core`, an include folder, so
+/// the headers are parsed and the compiler started once per unit. The unit
+/// holds no byte of the folders above: cl reads a file without a byte
+/// order mark in the ANSI code page, where the UTF-8 of a user name such as
+/// `José` names another folder. A unit of one source is that source.
+pub fn plan(
+    sources: &[PathBuf],
+    sizes: &[usize],
+    core: &Path,
+    count: usize,
+    out_dir: &Path,
+) -> Vec<PathBuf> {
     let count = count.max(1);
-    let mut sizes = Vec::new();
-    for source in sources {
-        sizes.push(match fs::metadata(source) {
-            Ok(m) => m.len() as usize,
-            Err(_) => 0,
-        });
-    }
-    let mut load = vec![0; count]; // bytes per unit
-    let mut last = vec![PLACED; count]; // the source last placed in each unit
-    let mut texts = Vec::new();
-    for _ in 0..count {
-        texts.push(String::from("// Generated by the build script from core/sources.txt.\n"));
-    }
-    for _ in 0..sources.len() {
-        let mut largest = PLACED;
-        for i in 0..sizes.len() {
-            if sizes[i] != PLACED && (largest == PLACED || sizes[i] > sizes[largest]) {
-                largest = i;
-            }
-        }
-        let mut least = 0;
-        for u in 1..count {
-            if load[u] < load[least] {
-                least = u;
-            }
-        }
-        load[least] += sizes[largest];
-        sizes[largest] = PLACED;
-        // A unit of one source is that source; a second one makes it shared.
-        last[least] = if last[least] == PLACED { largest } else { SHARED };
-        let name = match sources[largest].strip_prefix(core) {
-            Ok(name) => name,
-            Err(_) => &sources[largest],
-        };
-        // Forward slashes read the same to every compiler, MSVC's too.
-        texts[least].push_str("#include \"");
-        texts[least].push_str(&swap(&name.to_string_lossy(), '\\', '/'));
-        texts[least].push_str("\"\n");
-    }
+    let unit_of = deal(sizes, count);
     let mut units = Vec::new();
     for u in 0..count {
-        if last[u] < sources.len() {
-            units.push(sources[last[u]].clone());
+        let mut members = 0;
+        let mut only = 0;
+        let mut text = String::from("// Generated by the build script from core/sources.txt.\n");
+        for i in 0..sources.len() {
+            if unit_of[i] != u {
+                continue;
+            }
+            members += 1;
+            only = i;
+            let name = match sources[i].strip_prefix(core) {
+                Ok(name) => name,
+                Err(_) => &sources[i],
+            };
+            // Forward slashes read the same to every compiler, MSVC's too.
+            text.push_str("#include \"");
+            text.push_str(&swap(&name.to_string_lossy(), '\\', '/'));
+            text.push_str("\"\n");
+        }
+        if members == 1 {
+            units.push(sources[only].clone());
             continue;
         }
         let unit = out_dir.join(name("unit", u, ".cpp").as_str());
-        if let Err(e) = fs::write(&unit, texts[u].as_bytes()) {
+        if let Err(e) = fs::write(&unit, text.as_bytes()) {
             fail_write(&unit, e);
         }
         units.push(unit);
     }
     units
 }
-
-/// `plan`'s marks: a source already placed, a unit of several sources.
-const PLACED: usize = usize::MAX;
-const SHARED: usize = usize::MAX - 1;
 
 /// A running compiler keeps its unit and the leave it runs on.
 struct Running<'a> {

@@ -11,9 +11,9 @@
 #include "tokens/checked_tokens.h"
 #include "tokens/token_builder.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
 
 // The layout the Rust copy of this ABI (src/abi.rs) asserts too, in the same
 // terms: a change here that it does not follow fails one of the two builds.
@@ -104,7 +104,7 @@ void expand(uint32_t abi_version, int derive,
 int run(uint32_t abi_version, int derive, const telvane_token_buffer &buffer,
         telvane_result *r) {
     using namespace telvane;
-    auto *storage = static_cast<Storage *>(std::malloc(sizeof(Storage)));
+    auto *storage = static_cast<Storage *>(malloc(sizeof(Storage)));
     if (storage == nullptr)
         return failed_static(r, kOutOfMemory, sizeof kOutOfMemory - 1);
     *storage = Storage{nullptr, nullptr, nullptr};
@@ -121,7 +121,7 @@ int run(uint32_t abi_version, int derive, const telvane_token_buffer &buffer,
         break;
     case Failure::Kind::OutOfMemory:
         // Whatever the expansion held goes with `out` and `failure`.
-        std::free(storage);
+        free(storage);
         return failed_static(r, kOutOfMemory, sizeof kOutOfMemory - 1);
     case Failure::Kind::Expansion:
     case Failure::Kind::Malformed:
@@ -158,10 +158,10 @@ extern "C" void telvane_result_free(telvane_result *result) noexcept {
     if (result == nullptr)
         return;
     if (auto *storage = static_cast<Storage *>(result->owner)) {
-        std::free(storage->tokens);
-        std::free(storage->text);
-        std::free(storage->message);
-        std::free(storage);
+        free(storage->tokens);
+        free(storage->text);
+        free(storage->message);
+        free(storage);
     }
     *result = telvane_result{};
 }

@@ -278,15 +278,47 @@ fn user_flags_come_last_and_a_runtime_is_linked_only_when_named() {
 }
 
 #[test]
-fn units_per_job_up_to_three_for_seven_sources() {
-    let caps = [(0, 0), (1, 1), (2, 1), (3, 2), (7, 3), (8, 4), (14, 6), (15, 7)];
-    for (sources, cap) in caps {
-        assert_eq!(units::unit_cap(sources), cap, "{} sources", sources);
+fn a_unit_more_only_where_it_shortens_the_longest_by_more_than_it_costs() {
+    let core_today: &[usize] = &[
+        2374, 4745, 1150, 2846, 6227, 6028, 3875, 4559, 3226, 16458, 23546, 418, 3206, 2447, 1603,
+        6390,
+    ];
+    let cases: &[(&[usize], usize, usize)] = &[
+        // sources' sizes in bytes; units worth making with every job free
+        // at OPT_LEVEL 0, and optimising
+        (&[], 1, 1),
+        (&[5_000], 1, 1),
+        // Two halves: each alone takes half the work off the longest.
+        (&[30_000, 30_000], 2, 2),
+        // The small one's own unit costs more than it takes off, unless
+        // the code costs more than the unit.
+        (&[30_000, 5_000], 1, 2),
+        // Many small sources: not one unit per job.
+        (&[2_000; 8], 2, 4),
+        // At -O0 three units of two: four or five leave a unit of two, as
+        // long, and six shorten it by less than three units cost.
+        (&[40_000; 6], 3, 6),
+        (&[50_000; 16], 8, 16),
+        // The core as it is, 16 sources.
+        (core_today, 3, 6),
+    ];
+    let o0 = units::unit_bytes(Some("0"));
+    for opt_level in [None, Some("1"), Some("2"), Some("3"), Some("s"), Some("z")] {
+        assert!(units::unit_bytes(opt_level) < o0, "{:?}", opt_level);
     }
+    let optimised = units::unit_bytes(Some("3"));
+    for &(sizes, at_o0, at_o3) in cases {
+        assert_eq!(units::worth(sizes, o0), at_o0, "{:?} at -O0", sizes);
+        assert_eq!(units::worth(sizes, optimised), at_o3, "{:?} optimised", sizes);
+    }
+}
+
+#[test]
+fn units_dealt_largest_first_to_the_unit_that_costs_least() {
     let dir = scratch("plan");
     let core = dir.join("core");
     fs::create_dir_all(core.join("parse")).unwrap();
-    // Largest first, each to the unit with the fewest bytes so far.
+    // Largest first, each to the unit that costs least so far.
     let sizes = [("a.cpp", 900), ("parse/b.cpp", 500), ("c.cpp", 400), ("d.cpp", 100)];
     let mut sources = Vec::new();
     for (name, size) in sizes {
@@ -302,8 +334,10 @@ fn units_per_job_up_to_three_for_seven_sources() {
         (3, &["a.cpp", "parse/b.cpp", "c.cpp d.cpp"]),
         (4, &["a.cpp", "parse/b.cpp", "c.cpp", "d.cpp"]),
     ];
+    let sizes = units::sizes(&sources);
+    assert_eq!(sizes, [900, 500, 400, 100]);
     for &(count, want) in cases {
-        let units = units::plan(&sources, &core, count, &dir);
+        let units = units::plan(&sources, &sizes, &core, count, &dir);
         assert_eq!(units.len(), want.len(), "{} units", count);
         for (unit, want) in units.iter().zip(want) {
             let held = if unit.starts_with(&core) {
@@ -324,6 +358,9 @@ fn units_per_job_up_to_three_for_seven_sources() {
         }
     }
     let _ = fs::remove_dir_all(&dir);
+    // A source costs more than its bytes: three small ones outweigh a large
+    // one of their bytes together, which then takes one of them.
+    assert_eq!(units::deal(&[9_000, 3_000, 3_000, 3_000], 2), [0, 1, 1, 0]);
 }
 
 #[test]

@@ -9,24 +9,27 @@
 
 #include "base/config.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace telvane {
 
 namespace base_detail {
 
+// Array's storage, out of line (base/base.cpp): every Array shares one
+// copy instead of each unit compiling it again for each item type, and no
+// header needs <stdlib.h>, the costliest C header to compile.
+
 // Room for `count` items of `size` bytes; null when it is not to be had.
-// No object may span more than PTRDIFF_MAX bytes (pointers into it could
-// not be subtracted), so a larger count is refused before malloc sees it,
-// and so is one whose byte count would wrap.
-inline void *allocate(size_t count, size_t size) {
-    if (count > static_cast<size_t>(PTRDIFF_MAX) / size)
-        return nullptr;
-    return std::malloc(count * size);
-}
+void *allocate(size_t count, size_t size);
+// Gives back storage from allocate() or regrown(); null is none.
+void release(void *storage);
+// Moves the first `used` bytes of `old` into room for `count` items of
+// `size` bytes and releases `old`; null, with `old` kept, when memory ran
+// out.
+void *regrown(void *old, size_t used, size_t count, size_t size);
+// The capacity to grow `capacity` to for `needed` items.
+size_t grown(size_t capacity, size_t needed);
 
 } // namespace base_detail
 
@@ -38,7 +41,7 @@ template <class T> class Array {
                   "Array holds trivially copyable items only");
 
 public:
-    Array() = default;
+    TELVANE_INLINE constexpr Array() = default;
     Array(const Array &) = delete;
     Array &operator=(const Array &) = delete;
     Array(Array &&other) noexcept
@@ -47,7 +50,7 @@ public:
     }
     Array &operator=(Array &&other) noexcept {
         if (this != &other) {
-            std::free(data_);
+            base_detail::release(data_);
             data_ = other.data_;
             size_ = other.size_;
             capacity_ = other.capacity_;
@@ -55,7 +58,7 @@ public:
         }
         return *this;
     }
-    ~Array() { std::free(data_); }
+    TELVANE_INLINE ~Array() { base_detail::release(data_); }
 
     TELVANE_INLINE size_t size() const { return size_; }
     TELVANE_INLINE bool empty() const { return size_ == 0; }
@@ -70,10 +73,10 @@ public:
         TELVANE_CHECK(i < size_);
         return data_[i];
     }
-    T *begin() { return data_; }
-    T *end() { return data_ + size_; }
-    const T *begin() const { return data_; }
-    const T *end() const { return data_ + size_; }
+    TELVANE_INLINE T *begin() { return data_; }
+    TELVANE_INLINE T *end() { return data_ + size_; }
+    TELVANE_INLINE const T *begin() const { return data_; }
+    TELVANE_INLINE const T *end() const { return data_ + size_; }
     T &back() {
         TELVANE_CHECK(size_ > 0);
         return data_[size_ - 1];
@@ -85,7 +88,9 @@ public:
 
     // Makes room for `n` items in all; never shrinks. False when memory
     // ran out.
-    [[nodiscard]] bool reserve(size_t n) { return n <= capacity_ || regrow(n); }
+    [[nodiscard]] TELVANE_INLINE bool reserve(size_t n) {
+        return n <= capacity_ || regrow(n);
+    }
     // False when memory ran out; the item is not added then.
     [[nodiscard]] TELVANE_INLINE bool push_back(const T &item) {
         if (size_ == capacity_)
@@ -104,9 +109,11 @@ public:
         if (n == 0)
             return true;
         TELVANE_CHECK(!overlaps(items, n));
-        if (n > capacity_ - size_ && !regrow(grown(size_ + n)))
+        if (n > capacity_ - size_ &&
+            !regrow(base_detail::grown(capacity_, size_ + n)))
             return false;
-        std::memcpy(static_cast<void *>(data_ + size_), items, n * sizeof(T));
+        TELVANE_MEMCPY(static_cast<void *>(data_ + size_), items,
+                       n * sizeof(T));
         size_ += n;
         return true;
     }
@@ -130,30 +137,22 @@ public:
     }
 
 private:
-    // Doubling, so that n pushes copy O(n) items in all.
-    size_t grown(size_t needed) const {
-        size_t twice = capacity_ < 8 ? 8 : capacity_ * 2;
-        return twice > needed ? twice : needed;
-    }
     // push_back() into a full array. Out of line: the rare path, kept out
     // of every push.
     TELVANE_NOINLINE bool grow_and_push(const T &item) {
         // `item` may live in this array: copy it before regrowing.
         T copy = item;
-        if (!regrow(grown(size_ + 1)))
+        if (!regrow(base_detail::grown(capacity_, size_ + 1)))
             return false;
         put(size_++, copy);
         return true;
     }
-    // Out of line: the rare path, kept out of every push.
-    TELVANE_NOINLINE bool regrow(size_t n) {
-        auto *fresh = static_cast<T *>(base_detail::allocate(n, sizeof(T)));
+    TELVANE_INLINE bool regrow(size_t n) {
+        void *fresh =
+            base_detail::regrown(data_, size_ * sizeof(T), n, sizeof(T));
         if (fresh == nullptr)
             return false;
-        if (size_ > 0)
-            std::memcpy(static_cast<void *>(fresh), data_, size_ * sizeof(T));
-        std::free(data_);
-        data_ = fresh;
+        data_ = static_cast<T *>(fresh);
         capacity_ = n;
         return true;
     }
@@ -161,7 +160,7 @@ private:
     // copied as bytes, which makes an item there as trivially copyable
     // types allow (and compiles to plain stores).
     TELVANE_INLINE void put(size_t i, const T &item) {
-        std::memcpy(static_cast<void *>(data_ + i), &item, sizeof(T));
+        TELVANE_MEMCPY(static_cast<void *>(data_ + i), &item, sizeof(T));
     }
     // Whether any of the `n` items at `items` lies in this array's storage.
     bool overlaps(const T *items, size_t n) const {
@@ -170,7 +169,7 @@ private:
         return first < own + capacity_ * sizeof(T) &&
                own < first + n * sizeof(T);
     }
-    void release() {
+    TELVANE_INLINE void release() {
         data_ = nullptr;
         size_ = capacity_ = 0;
     }

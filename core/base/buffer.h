@@ -5,7 +5,7 @@
 #include "base/array.h"
 #include "base/text.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 
@@ -19,7 +19,7 @@ namespace telvane {
 class TextBuffer {
 public:
     TextBuffer() = default;
-    explicit TextBuffer(Text t) { append(t); }
+    explicit TextBuffer(Text t);
 
     TELVANE_INLINE Text view() const { return {chars_.data(), chars_.size()}; }
     TELVANE_INLINE const char *data() const { return chars_.data(); }
@@ -27,7 +27,7 @@ public:
     bool empty() const { return chars_.empty(); }
     // Whether an append or reserve ran out of memory: the text lacks it.
     TELVANE_INLINE bool lost() const { return lost_; }
-    void reserve(size_t n) { lost_ |= !chars_.reserve(n); }
+    void reserve(size_t n);
     size_t capacity() const { return chars_.capacity(); }
 
     TextBuffer &append(Text t) {
@@ -39,15 +39,7 @@ public:
         return *this;
     }
     // The decimal digits of `n`.
-    TextBuffer &append_decimal(uint64_t n) {
-        char digits[20];
-        size_t i = sizeof digits;
-        do {
-            digits[--i] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        return append(Text(digits + i, sizeof digits - i));
-    }
+    TextBuffer &append_decimal(uint64_t n);
 
     // Hands the bytes to the caller, who releases them with free().
     char *take_storage() { return chars_.take_storage(); }

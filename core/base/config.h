@@ -24,17 +24,27 @@
 #define TELVANE_INLINE
 #endif
 
+// The byte copy and compare, as the compilers' builtins where they have
+// them: <string.h> would cost every unit more to compile than its own use.
+#if defined(__GNUC__)
+#define TELVANE_MEMCPY __builtin_memcpy
+#define TELVANE_MEMCMP __builtin_memcmp
+#else
+#include <string.h>
+#define TELVANE_MEMCPY memcpy
+#define TELVANE_MEMCMP memcmp
+#endif
+
 #if defined(TELVANE_CHECKS)
-#include <cstdio>
-#include <cstdlib>
+#include <stdio.h>
+#include <stdlib.h>
 
 namespace telvane {
 // Out of line and cold: the checks sit in the smallest, hottest functions.
 [[noreturn]] TELVANE_NOINLINE inline void
 check_failed(const char *file, int line, const char *what) {
-    std::fprintf(stderr, "%s:%d: telvane core check failed: %s\n", file, line,
-                 what);
-    std::abort();
+    fprintf(stderr, "%s:%d: telvane core check failed: %s\n", file, line, what);
+    abort();
 }
 } // namespace telvane
 #define TELVANE_CHECK(cond)                                                    \

@@ -8,7 +8,7 @@
 
 #include "base/buffer.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 
@@ -25,39 +25,23 @@ public:
     // The message; empty when none was recorded or memory ran out.
     Text message() const { return message_.view(); }
 
+    // The recording is out of line (base/base.cpp): the rare path, which
+    // every unit takes.
     // A fixed message of an expander (a wrong shape or attribute).
-    void fail(TextBuffer &&message) {
-        record(Kind::Expansion, static_cast<TextBuffer &&>(message));
-    }
-    void fail(Text message) { fail(TextBuffer(message)); }
+    void fail(TextBuffer &&message);
+    void fail(Text message);
 
     // A token buffer that is not a well-formed token tree.
-    void fail_malformed(TextBuffer &&message) {
-        record(Kind::Malformed, static_cast<TextBuffer &&>(message));
-    }
-    void fail_malformed(Text message) { fail_malformed(TextBuffer(message)); }
+    void fail_malformed(TextBuffer &&message);
+    void fail_malformed(Text message);
 
-    void out_of_memory() {
-        if (!failed())
-            kind_ = Kind::OutOfMemory;
-    }
+    void out_of_memory();
 
     // Hands the message's bytes to the caller, who releases them with free().
     char *take_message() { return message_.take_storage(); }
 
 private:
-    // A message that ran out of memory while it was written is running out
-    // of memory.
-    void record(Kind kind, TextBuffer &&message) {
-        if (failed())
-            return;
-        if (message.lost()) {
-            kind_ = Kind::OutOfMemory;
-            return;
-        }
-        kind_ = kind;
-        message_ = static_cast<TextBuffer &&>(message);
-    }
+    void record(Kind kind, TextBuffer &&message);
 
     Kind kind_ = Kind::None;
     TextBuffer message_;

@@ -8,8 +8,7 @@
 
 #include "base/config.h"
 
-#include <cstddef>
-#include <cstring>
+#include <stddef.h>
 
 namespace telvane {
 
@@ -26,7 +25,8 @@ public:
     // A string literal, its terminating NUL left out. Implicit, so that a
     // literal passes wherever a Text is taken.
     template <size_t N>
-    constexpr Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}
+    TELVANE_INLINE constexpr Text(const char (&literal)[N])
+        : data_(literal), size_(N - 1) {}
 
     TELVANE_INLINE constexpr const char *data() const { return data_; }
     TELVANE_INLINE constexpr size_t size() const { return size_; }
@@ -41,7 +41,7 @@ public:
     bool starts_with(Text prefix) const {
         return prefix.size_ <= size_ &&
                (prefix.size_ == 0 ||
-                std::memcmp(data_, prefix.data_, prefix.size_) == 0);
+                TELVANE_MEMCMP(data_, prefix.data_, prefix.size_) == 0);
     }
     // The first `n` bytes (all of them when there are fewer).
     Text first(size_t n) const { return {data_, n < size_ ? n : size_}; }
@@ -52,7 +52,7 @@ public:
 
     friend bool operator==(Text a, Text b) {
         return a.size_ == b.size_ &&
-               (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+               (a.size_ == 0 || TELVANE_MEMCMP(a.data_, b.data_, a.size_) == 0);
     }
     friend bool operator!=(Text a, Text b) { return !(a == b); }
 

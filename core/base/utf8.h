@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace telvane {
 

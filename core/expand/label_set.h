@@ -9,7 +9,7 @@
 #include "tokens/checked_tokens.h"
 #include "tokens/token_builder.h"
 
-#include <cstddef>
+#include <stddef.h>
 
 namespace telvane {
 

@@ -11,8 +11,8 @@
 #include "tokens/checked_tokens.h"
 #include "tokens/keywords.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace telvane {
 

@@ -7,7 +7,7 @@
 #include "parse/decl.h"
 #include "tokens/checked_tokens.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 

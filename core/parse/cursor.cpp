@@ -85,6 +85,30 @@ bool fail_parse(Failure &failure, Text expected, const TextBuffer &found) {
     return false;
 }
 
+Cursor::Cursor(const CheckedTokens &in, Failure &failure, TokenIndex pos,
+               TokenIndex end)
+    : in_(in), failure_(failure), end_(end), pos_(pos), raw_(pos) {
+    settle();
+}
+
+bool Cursor::out_of_memory() const {
+    failure_.out_of_memory();
+    return false;
+}
+
+TokenIndex Cursor::skip_group() {
+    TokenIndex open = pos_;
+    move_to(in_.partner(open) + 1);
+    return open;
+}
+
+bool Cursor::expect_lifetime() {
+    if (!lifetime())
+        return expected("lifetime");
+    bump(2);
+    return true;
+}
+
 void Cursor::settle() {
     raw_ = pos_;
     while (pos_ < end_ && in_.is_invisible(pos_))

@@ -9,7 +9,7 @@
 #include "tokens/checked_tokens.h"
 #include "tokens/keywords.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane::parsing {
 
@@ -37,19 +37,13 @@ public:
     };
 
     Cursor(const CheckedTokens &in, Failure &failure, TokenIndex pos,
-           TokenIndex end)
-        : in_(in), failure_(failure), end_(end), pos_(pos), raw_(pos) {
-        settle();
-    }
+           TokenIndex end);
 
     Failure &failure() const { return failure_; }
     // Whether the expansion has failed: then nothing reads on.
     TELVANE_INLINE bool failed() const { return failure_.failed(); }
     // Records running out of memory; returns false.
-    bool out_of_memory() const {
-        failure_.out_of_memory();
-        return false;
-    }
+    bool out_of_memory() const;
 
     // The token the cursor is at; `end` when at the end.
     TokenIndex peek() const { return pos_; }
@@ -99,11 +93,7 @@ public:
         bump();
     }
     // Steps over the group at the cursor; returns its OPEN index.
-    TokenIndex skip_group() {
-        TokenIndex open = pos_;
-        move_to(in_.partner(open) + 1);
-        return open;
-    }
+    TokenIndex skip_group();
     // Steps over the tokens before `i`.
     void move_to(TokenIndex i) {
         pos_ = i;
@@ -127,6 +117,7 @@ public:
     // cursor is at. Returns false, for the callers that pass that on.
     bool expected(Text what) const;
 
+    // Inline: the field and variant lists step through them.
     bool expect_punct(char c, Text what) {
         if (!punct(c))
             return expected(what);
@@ -143,12 +134,8 @@ public:
         return true;
     }
 
-    bool expect_lifetime() {
-        if (!lifetime())
-            return expected("lifetime");
-        bump(2);
-        return true;
-    }
+    // Out of line: the rare one.
+    bool expect_lifetime();
 
     bool expect_end(Text what) const { return at_end() || expected(what); }
 

@@ -7,7 +7,7 @@
 #include "base/config.h"
 #include "tokens/token_index.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 

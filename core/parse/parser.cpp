@@ -14,6 +14,21 @@
 
 namespace telvane::parsing {
 
+bool Parser::type(TypeContext context, TokenRange &r) {
+    r = walk_type(*this, context);
+    return !failed();
+}
+
+bool Parser::type(TypeContext context) {
+    walk_type(*this, context);
+    return !failed();
+}
+
+bool Parser::expression(TokenRange &r) {
+    r = walk_expression(*this);
+    return !failed();
+}
+
 // Each failure names what was probed at the token it found (Lookahead).
 bool Parser::declaration() {
     d_.outer_attributes = attributes();

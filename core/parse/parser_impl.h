@@ -11,7 +11,7 @@
 #include "parse/decl.h"
 #include "parse/parser.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane::parsing {
 
@@ -74,19 +74,10 @@ private:
     bool equals();
     TokenRange where_clause();
 
-    // Each steps over its part into `r`; false when it failed.
-    bool type(TypeContext context, TokenRange &r) {
-        r = walk_type(*this, context);
-        return !failed();
-    }
-    bool type(TypeContext context) {
-        walk_type(*this, context);
-        return !failed();
-    }
-    bool expression(TokenRange &r) {
-        r = walk_expression(*this);
-        return !failed();
-    }
+    // Each steps over its part into `r`; false when it failed (parser.cpp).
+    bool type(TypeContext context, TokenRange &r);
+    bool type(TypeContext context);
+    bool expression(TokenRange &r);
 
     TypeDecl &d_;
 };

@@ -7,7 +7,7 @@
 #include "base/array.h"
 #include "base/config.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane::parsing {
 

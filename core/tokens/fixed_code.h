@@ -15,8 +15,8 @@
 #include "telvane.h"
 #include "tokens/token_builder.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace telvane {
 

@@ -16,7 +16,7 @@
 #include "telvane.h"
 #include "tokens/token_index.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 

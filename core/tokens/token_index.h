@@ -5,7 +5,7 @@
 #ifndef TELVANE_TOKEN_INDEX_H
 #define TELVANE_TOKEN_INDEX_H
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace telvane {
 
