@@ -38,6 +38,7 @@ pub const READ: &[&str] = &[
     "PROCESSOR_ARCHITEW6432",
     "PROCESSOR_IDENTIFIER",
     "PROCESSOR_ARCHITECTURE",
+    // MSVC discovery's: the last DISCOVERY of the list, see `discovery`.
     "ProgramFiles(x86)",
     "ProgramFiles",
     "ProgramW6432",
@@ -45,6 +46,17 @@ pub const READ: &[&str] = &[
     "WindowsSdkDir",
     "VCINSTALLDIR",
 ];
+
+/// How many of `READ`'s names, at its end, MSVC discovery reads.
+#[cfg(any(windows, telvane_msvc_discovery, test))]
+const DISCOVERY: usize = 6;
+
+/// The variables MSVC discovery reads; cargo reruns the script on them
+/// where discovery runs.
+#[cfg(any(windows, telvane_msvc_discovery, test))]
+pub fn discovery() -> &'static [&'static str] {
+    &READ[READ.len() - DISCOVERY..]
+}
 
 /// The settings, each read from the first set of its candidates.
 pub const SETTINGS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];

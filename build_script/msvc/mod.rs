@@ -81,7 +81,7 @@ pub fn tools(build: &mut Build, cxx: &mut Setting) -> Option<(OsString, OsString
 
 /// Has cargo rerun the script on what discovery reads.
 fn watch_discovery(build: &mut Build) {
-    for &var in rules::VARS {
+    for &var in crate::env::discovery() {
         build.env.line("rerun-if-env-changed", var);
     }
 }

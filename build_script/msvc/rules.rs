@@ -13,16 +13,6 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
-/// Every variable the discovery reads; cargo reruns the script on them.
-pub const VARS: &[&str] = &[
-    "ProgramFiles(x86)",
-    "ProgramFiles",
-    "ProgramW6432",
-    "UniversalCRTSdkDir",
-    "WindowsSdkDir",
-    "VCINSTALLDIR",
-];
-
 /// `cl` needs these SDK include folders after the toolset's.
 const SDK_PARTS: &[&str] = &["ucrt", "um", "shared"];
 
@@ -272,7 +262,8 @@ pub fn find(
         }
     }
     let host = vars.text("HOST").unwrap_or("");
-    let get = |n: usize| var(vars.get(VARS[n]));
+    let names = crate::env::discovery();
+    let get = |n: usize| var(vars.get(names[n]));
     let (pf86, pf, pw6432, vc) = (get(0), get(1), get(2), get(5));
     let mut sdks = Vec::new();
     for n in 3..5 {
