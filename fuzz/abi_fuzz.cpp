@@ -228,9 +228,19 @@ TELVANE_FUZZ_UNTRACED void check_output(const telvane_token_buffer &out,
     CHECK(out.token_count == 0 || out.tokens != nullptr);
     CHECK(out.text_len == 0 || out.text != nullptr);
     std::vector<uint8_t> open;
+    std::vector<const telvane_token *> words; // each number's first use
     for (size_t i = 0; i < out.token_count; ++i) {
         const telvane_token &t = out.tokens[i];
         CHECK(t.reserved == 0);
+        if (t.kind == TELVANE_IDENT && t.value != 0) {
+            CHECK(t.value <= words.size() + 1);
+            if (t.value == words.size() + 1) {
+                words.push_back(&t);
+            } else {
+                CHECK(words[t.value - 1]->text_offset == t.text_offset);
+                CHECK(words[t.value - 1]->text_len == t.text_len);
+            }
+        }
         switch (t.kind) {
         case TELVANE_IDENT:
         case TELVANE_STRING: {

@@ -11,7 +11,7 @@ use std::os::raw::{c_int, c_void};
 
 /// The version of the ABI this copy describes: `telvane_expand` refuses a
 /// caller of any other.
-pub(crate) const TELVANE_ABI_VERSION: u32 = 1;
+pub(crate) const TELVANE_ABI_VERSION: u32 = 2;
 
 /// Text: in input, the identifier as rendered, `r#` included; in output, one
 /// of the core's fixed words, never raw: an ASCII letter or `_`, then ASCII

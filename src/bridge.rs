@@ -284,6 +284,8 @@ const IDENT_CONTINUE: u8 = 2;
 /// every text inside the arena, every identifier text one that `Ident::new`
 /// takes, every identifier reference to an identifier of the input, every
 /// group closed by its own delimiter.
+/// A numbered identifier (`value`, from 1) is checked at its first use; a
+/// later one must have the very same text range.
 /// Returns the arena, checked as UTF-8 once rather than per token. The loop
 /// is written for opt-level 0, where each call of generic code is a call:
 /// plain indices and comparisons, no iterator adapters.
@@ -297,6 +299,11 @@ fn check<'a>(
     // The groups open: their OPEN tokens, each with its index as `value`
     // (a vector of a type of its own would cost more to compile).
     let mut open: Vec<telvane_token> = Vec::new();
+    // Each numbered identifier's first use, in number order.
+    let mut words: Vec<telvane_token> = Vec::new();
+    // Slices are indexed below, not vectors: at opt-level 0 indexing a
+    // vector is a call, a slice's is not.
+    let input = buffer.tokens.as_slice();
     let bytes = text.as_bytes();
     let arena_len = bytes.len() as u64;
     let mut i = 0;
@@ -317,6 +324,16 @@ fn check<'a>(
         }
         match t.kind {
             TELVANE_IDENT => {
+                let number = t.value as usize;
+                if number != 0 && number <= words.len() {
+                    let first = &words.as_slice()[number - 1];
+                    if first.text_offset != t.text_offset || first.text_len != t.text_len {
+                        let after = " has another text than at its first use";
+                        break (i, "word ", Some(t.value), after);
+                    }
+                    i += 1;
+                    continue;
+                }
                 let start = t.text_offset as usize;
                 let end = start as u64 + t.text_len as u64;
                 if end > arena_len {
@@ -344,6 +361,12 @@ fn check<'a>(
                         " is not an ASCII identifier",
                     ));
                 }
+                if number != 0 {
+                    if number != words.len() + 1 {
+                        break (i, "word ", Some(t.value), " numbered out of order");
+                    }
+                    words.push(telvane_token { ..*t });
+                }
                 i += 1;
                 continue;
             }
@@ -361,10 +384,10 @@ fn check<'a>(
             }
             TELVANE_IDENT_REF => {
                 let at = t.value as usize;
-                if at >= buffer.tokens.len() {
+                if at >= input.len() {
                     break (i, "input token ", Some(t.value), " is referred to, but there is none");
                 }
-                if buffer.tokens[at].kind != TELVANE_IDENT {
+                if input[at].kind != TELVANE_IDENT {
                     let after = " is referred to, but it is not an identifier";
                     break (i, "input token ", Some(t.value), after);
                 }
@@ -404,6 +427,12 @@ fn check<'a>(
 fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStream {
     // Every fixed word gets this span; asked for once, not per token.
     let call_site = Span::call_site();
+    // The numbered words, made at their first use: `check` saw them come
+    // in order.
+    let mut made: Vec<Ident> = Vec::new();
+    // Slices, as in `check`.
+    let input = buffer.tokens.as_slice();
+    let idents = buffer.idents.as_slice();
     let mut trees: Vec<TokenTree> = Vec::with_capacity(tokens.len());
     // Where each open group's trees start, as the `value` of a copy of its
     // OPEN (a vector of a type of its own would cost more to compile).
@@ -415,11 +444,19 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
         let tree: TokenTree = match t.kind {
             TELVANE_IDENT => {
                 let start = t.text_offset as usize;
-                Ident::new(&text[start..start + t.text_len as usize], call_site).into()
+                let number = t.value as usize;
+                if number == 0 {
+                    Ident::new(&text[start..start + t.text_len as usize], call_site).into()
+                } else {
+                    if number > made.len() {
+                        made.push(Ident::new(&text[start..start + t.text_len as usize], call_site));
+                    }
+                    made.as_slice()[number - 1].clone().into()
+                }
             }
             TELVANE_IDENT_REF => {
-                let ordinal = buffer.tokens[t.value as usize].value;
-                buffer.idents[ordinal as usize].clone().into()
+                let ordinal = input[t.value as usize].value;
+                idents[ordinal as usize].clone().into()
             }
             TELVANE_PUNCT => {
                 let spacing =
@@ -441,7 +478,13 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
                     Some(open) => open.value as usize,
                     None => 0,
                 };
-                let inner: TokenStream = trees.split_off(start).into_iter().collect();
+                // Most groups the core writes are empty, `()`: their stream
+                // needs no collecting.
+                let inner = if start == trees.len() {
+                    TokenStream::new()
+                } else {
+                    trees.split_off(start).into_iter().collect()
+                };
                 let delimiter = match t.delimiter {
                     TELVANE_PAREN => Delimiter::Parenthesis,
                     TELVANE_BRACE => Delimiter::Brace,
@@ -541,7 +584,7 @@ mod tests {
         assert_eq!(expansion.0.status, TELVANE_MALFORMED);
         assert_eq!(
             expansion.failure(),
-            "telvane-derive: internal error: ABI version 2, the core's is 1"
+            "telvane-derive: internal error: ABI version 3, the core's is 2"
         );
     }
 
@@ -782,6 +825,31 @@ mod tests {
                 ],
                 "_SelfcrateZ_0z9label_encoder",
                 None,
+            ),
+            // A numbered word: checked at its first use, the same text
+            // range at every later one, numbers in order.
+            (&[token(TELVANE_IDENT, 1, 0, 1), token(TELVANE_IDENT, 1, 0, 1)], "f", None),
+            (
+                &[token(TELVANE_IDENT, 1, 0, 1), token(TELVANE_IDENT, 1, 1, 1)],
+                "fg",
+                Some("1: word 1 has another text than at its first use"),
+            ),
+            (
+                &[token(TELVANE_IDENT, 1, 0, 1), token(TELVANE_IDENT, 1, 0, 2)],
+                "fg",
+                Some("1: word 1 has another text than at its first use"),
+            ),
+            (&[token(TELVANE_IDENT, 2, 0, 1)], "f", Some("0: word 2 numbered out of order")),
+            (
+                &[token(TELVANE_IDENT, 1, 0, 2)],
+                "1a",
+                Some("0: identifier text \"1a\" is not an ASCII identifier"),
+            ),
+            // An unnumbered text from where a numbered one starts is its own.
+            (
+                &[token(TELVANE_IDENT, 1, 0, 1), token(TELVANE_IDENT, 0, 0, 3)],
+                "a b",
+                Some("1: identifier text \"a b\" is not an ASCII identifier"),
             ),
             (&[token(TELVANE_PUNCT, 0xd800, 0, 0)], "", Some("0: bad punctuation")),
             (&[token(9, 0, 0, 0)], "", Some("0: unknown kind 9")),

@@ -34,18 +34,23 @@ constexpr auto kLabelSetEnd = TELVANE_FIXED_CODE("Ok(()) } }");
 } // namespace
 
 void write_label_set(const LabelSetPlan &plan, TokenBuilder &out) {
-    // Reserved once, exactly: the runs below and each plain field's key.
+    // Reserved once, exactly: the runs below, each run's text once (the
+    // builder writes it once), and each plain field's key.
     size_t tokens = kLabelSetStart.token_count + kLabelSetEnd.token_count;
     size_t text = kLabelSetStart.text_size + kLabelSetEnd.text_size;
+    bool flatten = false, plain = false;
     for (const FieldPlan &f : plan.fields) {
         if (f.mode == FieldMode::Flatten) {
             tokens += kFlattenField.token_count;
-            text += kFlattenField.text_size;
+            flatten = true;
         } else {
             tokens += kPlainField.token_count;
-            text += kPlainField.text_size + f.key.size();
+            text += f.key.size();
+            plain = true;
         }
     }
+    text += (flatten ? kFlattenField.text_size : 0) +
+            (plain ? kPlainField.text_size : 0);
     if (!out.reserve(tokens, text))
         return;
 

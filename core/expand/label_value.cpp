@@ -24,11 +24,13 @@ constexpr auto kLabelValueEnd = TELVANE_FIXED_CODE("} Ok(()) } }");
 } // namespace
 
 void write_label_value(const LabelValuePlan &plan, TokenBuilder &out) {
-    // Reserved once, exactly: the runs below.
+    // Reserved once, exactly: the runs below, each run's text once (the
+    // builder writes it once).
     size_t arms = plan.variant_count;
     if (!out.reserve(kLabelValueStart.token_count + kArm.token_count * arms +
                          kLabelValueEnd.token_count,
-                     kLabelValueStart.text_size + kArm.text_size * arms +
+                     kLabelValueStart.text_size +
+                         (arms == 0 ? 0 : kArm.text_size) +
                          kLabelValueEnd.text_size))
         return;
 

@@ -18,7 +18,7 @@ extern "C" {
 /* The version of this ABI. A caller passes the version it was built
  * against to telvane_expand, which refuses any other: a change to a layout
  * below, or to what a field means (`reserved`'s, say), takes a new one. */
-enum { TELVANE_ABI_VERSION = 1 };
+enum { TELVANE_ABI_VERSION = 2 };
 
 /* Token kinds. IDENT, PUNCT, LITERAL, OPEN and CLOSE occur in input;
  * output uses IDENT, IDENT_REF, PUNCT, STRING, OPEN and CLOSE. */
@@ -57,6 +57,10 @@ typedef struct telvane_token {
                            * the plug-in in output */
     uint32_t value;       /* PUNCT: the character (Unicode scalar value);
                            * input IDENT: free for the caller (the core ignores it);
+                           * output IDENT: 0, or the word's number from 1: each
+                           * number's first use comes in order (1, 2, ...) and
+                           * its later uses have the same text range, so a
+                           * caller may make the word once;
                            * IDENT_REF: the input token index */
     uint32_t text_offset; /* IDENT, LITERAL, STRING: bytes in the text arena;
                            * zero, as text_len is, on the other kinds */

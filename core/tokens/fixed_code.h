@@ -29,9 +29,10 @@ template <size_t Tokens, size_t TextBytes> struct FixedCode {
     telvane_token tokens[Tokens];
     char text[TextBytes + 1]; // one more: a run may carry no text
     uint32_t holes;
+    uint32_t words; // identifiers
 
     constexpr operator CodeRun() const {
-        return {tokens, Tokens, {text, TextBytes}, holes};
+        return {tokens, Tokens, {text, TextBytes}, holes, words};
     }
 };
 
@@ -115,13 +116,14 @@ constexpr FixedCode<Tokens, TextBytes> make(const char *s) {
         out.kind = t.kind;
         char c = s[t.begin];
         if (t.kind == TELVANE_IDENT) {
+            // Numbered within the run; the builder adds the run's first
+            // number in the output.
+            out.value = ++code.words;
             out.text_offset = bytes;
             out.text_len = static_cast<uint32_t>(t.end - t.begin);
             for (size_t i = t.begin; i < t.end; ++i)
                 code.text[bytes++] = s[i];
         } else if (t.kind == kCodeHole) {
-            // The fixed text before the hole, where a string's text goes.
-            out.text_offset = bytes;
             ++code.holes;
         } else if (t.kind == TELVANE_PUNCT) {
             out.value = static_cast<unsigned char>(c);

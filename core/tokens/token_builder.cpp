@@ -25,6 +25,19 @@ uint32_t TokenBuilder::add_text(Text s) {
     return offset;
 }
 
+TokenBuilder::Placed TokenBuilder::placed(const CodeRun &run) {
+    for (uint8_t i = 0; i < placed_count_; ++i)
+        if (placed_[i].run == run.tokens)
+            return placed_[i];
+    Placed p{run.tokens, add_text(run.text), words_};
+    words_ += run.words;
+    // A writer with more runs than the table holds gets their text and
+    // numbers again: still right, only longer.
+    if (placed_count_ < kMaxPlaced)
+        placed_[placed_count_++] = p;
+    return p;
+}
+
 void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
                         size_t hole_count) {
     TELVANE_CHECK(hole_count == run.holes);
@@ -37,18 +50,14 @@ void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
         failure_.out_of_memory();
         return;
     }
-    // The text goes in as token by token it would: the fixed text in
-    // order, each string's where its hole stands.
-    size_t base = text_.size();
-    size_t copied = 0;   // of the fixed text
-    size_t inserted = 0; // by strings
+    Placed at = run.words == 0 ? Placed{} : placed(run);
     const CodeHole *hole = holes;
     telvane_token *end = tokens_.data() + tokens_.size();
     for (telvane_token *t = tokens_.data() + first; t != end; ++t) {
         switch (t->kind) {
         case TELVANE_IDENT:
-            t->text_offset =
-                static_cast<uint32_t>(base + inserted + t->text_offset);
+            t->text_offset += at.offset;
+            t->value += at.first_word;
             break;
         case TELVANE_OPEN:
             TELVANE_CHECK(depth_ < kMaxDepth);
@@ -60,12 +69,9 @@ void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
             break;
         case kCodeHole:
             if (hole->is_string) {
-                add_text(run.text.first(t->text_offset).after(copied));
-                copied = t->text_offset;
                 t->kind = TELVANE_STRING;
                 t->text_offset = add_text(hole->string);
                 t->text_len = static_cast<uint32_t>(hole->string.size());
-                inserted += hole->string.size();
             } else {
                 t->kind = TELVANE_IDENT_REF;
                 t->value = hole->ref.value;
@@ -76,7 +82,6 @@ void TokenBuilder::code(const CodeRun &run, const CodeHole *holes,
         default: break;
         }
     }
-    add_text(run.text.after(copied));
 }
 
 } // namespace telvane

@@ -5,6 +5,12 @@
 // references so the caller re-emits the very same identifier (span and
 // rawness kept).
 //
+// A run's text goes into the arena once per output, however often the run
+// is written, and its identifiers get their numbers once (the ABI's output
+// IDENT `value`): a run written again reuses both, so the caller makes each
+// fixed word once. A writer reserves each run's text once, and every
+// string.
+//
 // An output that runs out of memory, or outgrows the ABI's 32-bit offsets,
 // records that in the expansion's Failure; the appends after it are still
 // safe, and their output is never handed out.
@@ -25,13 +31,13 @@ namespace telvane {
 constexpr uint8_t kCodeHole = 0xFF;
 
 // A fixed run of output: its tokens, whose identifiers' texts lie in
-// `text` in token order, and the number of holes among them. Each hole
-// holds in `text_offset` how much of `text` comes before it.
+// `text` in token order, and the number of holes among them.
 struct CodeRun {
     const telvane_token *tokens;
     size_t token_count;
     Text text;
     uint32_t holes;
+    uint32_t words; // identifiers, numbered from 1 in their `value`
 };
 
 // What fills one hole: an identifier of the input, re-emitted exactly as
@@ -68,15 +74,27 @@ public:
 
 private:
     uint32_t add_text(Text s);
+    struct Placed {
+        const telvane_token *run;
+        uint32_t offset;     // of its text in the arena
+        uint32_t first_word; // its identifiers' numbers, less one
+    };
+    // Where `run`'s text and numbers are, given on its first use.
+    Placed placed(const CodeRun &run);
 
     // The expanders' own code decides how deep groups nest, no input does.
     static constexpr uint8_t kMaxDepth = 16;
+    // Each writer has a handful of runs; kept by their tokens' address.
+    static constexpr uint8_t kMaxPlaced = 8;
 
     Failure &failure_;
     Array<telvane_token> tokens_;
     TextBuffer text_;
     telvane_delimiter open_[kMaxDepth] = {}; // the groups still open
     uint8_t depth_ = 0;
+    Placed placed_[kMaxPlaced] = {};
+    uint8_t placed_count_ = 0;
+    uint32_t words_ = 0; // numbers given
 };
 
 } // namespace telvane

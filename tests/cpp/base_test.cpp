@@ -306,6 +306,42 @@ TEST(TokenBuilder, NothingIsWrittenAfterAFailure) {
     EXPECT_EQ(out.text().size(), 1u);
 }
 
+// A run written again points its identifiers at the text written the
+// first time and gives them the same numbers, while each string gets its
+// own text; the caller makes each fixed word once.
+TEST(TokenBuilder, ARunWrittenAgainSharesItsText) {
+    static constexpr auto kField = TELVANE_FIXED_CODE("key(#key) self.#f ;");
+    static constexpr auto kEnd = TELVANE_FIXED_CODE("done");
+    Failure f;
+    TokenBuilder out(f);
+    out.code(kField, {CodeHole(Text("a")), CodeHole(TokenIndex{3})});
+    out.code(kField, {CodeHole(Text("bc")), CodeHole(TokenIndex{5})});
+    out.code(kEnd);
+    ASSERT_FALSE(f.failed());
+    // "keyself" once, "a", "bc", "done".
+    EXPECT_EQ(sv(out.text().view()), "keyselfabcdone");
+    const telvane_token *t = out.tokens().data();
+    ASSERT_EQ(out.tokens().size(), 17u);
+    auto text_of = [&](const telvane_token &k) {
+        return std::string(out.text().data() + k.text_offset, k.text_len);
+    };
+    for (size_t first : {size_t{0}, size_t{8}}) {
+        EXPECT_EQ(t[first].kind, TELVANE_IDENT);
+        EXPECT_EQ(t[first].text_offset, 0u);
+        EXPECT_EQ(text_of(t[first + 4]), "self");
+        EXPECT_EQ(t[first + 4].text_offset, 3u);
+        EXPECT_EQ(t[first].value, 1u);
+        EXPECT_EQ(t[first + 4].value, 2u);
+    }
+    EXPECT_EQ(t[2].kind, TELVANE_STRING);
+    EXPECT_EQ(text_of(t[2]), "a");
+    EXPECT_EQ(text_of(t[10]), "bc");
+    EXPECT_EQ(t[6].kind, TELVANE_IDENT_REF);
+    EXPECT_EQ(t[14].value, 5u);
+    EXPECT_EQ(text_of(t[16]), "done");
+    EXPECT_EQ(t[16].value, 3u);
+}
+
 // Text offsets are 32-bit on the ABI: an output that would outgrow them is
 // the expansion's failure, not a broken input token buffer. The oversized text
 // is never read: the size check comes first.

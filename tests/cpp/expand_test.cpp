@@ -343,11 +343,13 @@ TEST(Abi, AnotherVersionIsRefused) {
     };
     const Case cases[] = {
         {TELVANE_ABI_VERSION, TELVANE_OK, ""},
-        {0, TELVANE_MALFORMED, "ABI version 0, the core's is 1"},
+        {0, TELVANE_MALFORMED, "ABI version 0, the core's is 2"},
+        // Before output identifiers were numbered.
+        {1, TELVANE_MALFORMED, "ABI version 1, the core's is 2"},
         {TELVANE_ABI_VERSION + 1, TELVANE_MALFORMED,
-         "ABI version 2, the core's is 1"},
+         "ABI version 3, the core's is 2"},
         {UINT32_MAX, TELVANE_MALFORMED,
-         "ABI version 4294967295, the core's is 1"},
+         "ABI version 4294967295, the core's is 2"},
     };
     for (const Case &c : cases) {
         telvane_result r;
