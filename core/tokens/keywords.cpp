@@ -4,12 +4,15 @@ namespace telvane {
 
 namespace {
 
+// Plain fields, no Text: the loop below runs at the proc macro's -O0 too,
+// where each accessor would be a call.
 struct KeywordRow {
-    Text word;
+    const char *word;
+    size_t size;
     int classes;
 };
 
-#define TELVANE_KEYWORD_ROW(word, classes) {#word, classes},
+#define TELVANE_KEYWORD_ROW(word, classes) {#word, sizeof(#word) - 1, classes},
 constexpr KeywordRow kKeywordRows[] = {
     TELVANE_KEYWORDS(TELVANE_KEYWORD_ROW, TELVANE_KEYWORD_ROW)};
 #undef TELVANE_KEYWORD_ROW
@@ -28,11 +31,13 @@ constexpr bool may_be_keyword(const char *w, size_t n) {
 // begins with other than a lowercase letter, `S` or `_`, so most names
 // are told apart before it.
 int keyword_classes(Text word) {
-    if (!may_be_keyword(word.data(), word.size()))
+    const char *w = word.data();
+    size_t n = word.size();
+    if (!may_be_keyword(w, n))
         return -1;
     for (const KeywordRow &k : kKeywordRows)
-        if (k.word.size() == word.size() && k.word[0] == word[0] &&
-            k.word == word)
+        if (k.size == n && k.word[0] == w[0] &&
+            TELVANE_MEMCMP(k.word, w, n) == 0)
             return k.classes;
     return -1;
 }
