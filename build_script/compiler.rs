@@ -9,15 +9,15 @@
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 use crate::apple;
-use crate::env::Env;
+use crate::env::{command, Env};
 #[cfg(any(windows, telvane_msvc_discovery, test))]
 use crate::msvc;
 use crate::text::{concat, fail, joined, text_of, trim};
 use crate::vars::{split_words, Build, Family, Names};
 use std::env;
-#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 use std::ffi::OsStr;
 use std::fs;
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -145,7 +145,7 @@ impl Compiler {
     }
 
     /// Returns a compile of `source` to `object`, or without one, a check.
-    pub fn command(&self, source: &Path, object: Option<&Path>) -> Command {
+    pub fn command(&self, source: &Path, object: Option<&Path>) -> ManuallyDrop<Command> {
         let mut cmd = program(&self.words);
         self.environment(&mut cmd);
         match self.family {
@@ -280,7 +280,7 @@ fn rustc_default(vars: &Env, target: &str) -> Option<String> {
         Some(rustc) if !rustc.is_empty() => rustc,
         _ => OsStr::new("rustc"),
     };
-    let mut cmd = Command::new(rustc);
+    let mut cmd = command(rustc);
     cmd.arg("--target").arg(target).arg("--print").arg("deployment-target");
     let output = vars.output(&mut cmd).ok()?;
     if !output.status.success() {
@@ -292,8 +292,8 @@ fn rustc_default(vars: &Env, target: &str) -> Option<String> {
 
 /// Returns a command that runs `words[0]` with the rest of them as its
 /// first arguments.
-fn program(words: &[String]) -> Command {
-    let mut cmd = Command::new(words[0].as_str());
+fn program(words: &[String]) -> ManuallyDrop<Command> {
+    let mut cmd = command(OsStr::new(words[0].as_str()));
     for word in &words[1..] {
         cmd.arg(word.as_str());
     }

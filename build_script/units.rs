@@ -220,7 +220,11 @@ pub fn compile(
         }
         // The units were planned one per permit.
         let permit = permits.pop();
-        match (vars.start)(&mut cmd) {
+        let started = (vars.start)(&mut cmd);
+        // The command is not dropped (see `env::command`): this closes its
+        // copies of the log.
+        cmd.stdout(Stdio::null()).stderr(Stdio::null());
+        match started {
             Ok(child) => running.push(Running { child, unit, _permit: permit }),
             Err(e) => {
                 spawn_error = Some(e);
