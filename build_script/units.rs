@@ -56,9 +56,9 @@ pub fn sizes(sources: &[PathBuf]) -> Vec<usize> {
 /// dealt into `count` units: largest first, each to the unit that costs
 /// least so far, so that the units take about equally long.
 pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
-    let count = count.max(1);
-    let mut load = vec![0; count];
-    let mut unit_of = vec![count; sizes.len()]; // `count`: not placed yet
+    let count = one_or_more(count);
+    let mut load = filled(0, count);
+    let mut unit_of = filled(count, sizes.len()); // `count`: not placed yet
     for _ in 0..sizes.len() {
         let mut largest = sizes.len();
         for i in 0..sizes.len() {
@@ -78,6 +78,26 @@ pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
     unit_of
 }
 
+/// Returns `n` times `value`: a loop, as `vec!` of a value costs this
+/// script's compile more.
+fn filled(value: usize, n: usize) -> Vec<usize> {
+    let mut list = Vec::new();
+    for _ in 0..n {
+        list.push(value);
+    }
+    list
+}
+
+/// Returns `n`, or 1 for 0: an `if`, as `max` (and a `..=` range) costs
+/// this script's compile more.
+fn one_or_more(n: usize) -> usize {
+    if n == 0 {
+        1
+    } else {
+        n
+    }
+}
+
 /// Returns how many units sources of `sizes` bytes are worth when every
 /// job is free and a unit costs `unit_bytes` itself: the count for which
 /// the longest unit (the step's wall time) and the units' own costs (what
@@ -87,8 +107,8 @@ pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
 pub fn worth(sizes: &[usize], unit_bytes: usize) -> usize {
     let mut best = 1;
     let mut best_cost = usize::MAX;
-    for count in 1..=sizes.len().max(1) {
-        let mut load = vec![unit_bytes; count];
+    for count in 1..one_or_more(sizes.len()) + 1 {
+        let mut load = filled(unit_bytes, count);
         let unit_of = deal(sizes, count);
         for i in 0..sizes.len() {
             load[unit_of[i]] += sizes[i] + SOURCE_BYTES;
@@ -148,7 +168,7 @@ pub fn plan(
     count: usize,
     out_dir: &Path,
 ) -> Vec<PathBuf> {
-    let count = count.max(1);
+    let count = one_or_more(count);
     let unit_of = deal(sizes, count);
     let mut units = Vec::new();
     for u in 0..count {
