@@ -62,6 +62,9 @@ const INSTALL_MINGW: &str = ".\nThis -gnu toolchain needs MinGW-w64's g++ or cla
 /// that make it so) from the source; it runs only here, so success pays
 /// nothing for it.
 #[cold]
+// An index loop, as an iterator over `usize`s costs this script's compile
+// more.
+#[allow(clippy::needless_range_loop)]
 pub fn compile_failed(
     vars: &Env,
     compiler: &Compiler,
@@ -104,8 +107,8 @@ pub fn compile_failed(
             return text;
         }
     }
-    for &unit in failed {
-        show_log(out_dir, unit);
+    for i in 0..failed.len() {
+        show_log(out_dir, failed[i]);
     }
     let unit = failed[0];
     let mut message = concat(&[&compiler.shown, " failed on ", &units[unit].to_string_lossy()]);

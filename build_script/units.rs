@@ -104,6 +104,9 @@ fn one_or_more(n: usize) -> usize {
 /// each one more adds to its CPU time) come to the least, the fewer units
 /// on a tie. So a unit more is made only where it takes more off the
 /// longest one than it costs.
+// Index loops, as an iterator over `usize`s costs this script's compile
+// more.
+#[allow(clippy::needless_range_loop)]
 pub fn worth(sizes: &[usize], unit_bytes: usize) -> usize {
     let mut best = 1;
     let mut best_cost = usize::MAX;
@@ -114,9 +117,9 @@ pub fn worth(sizes: &[usize], unit_bytes: usize) -> usize {
             load[unit_of[i]] += sizes[i] + SOURCE_BYTES;
         }
         let mut longest = 0;
-        for &l in load.iter() {
-            if l > longest {
-                longest = l;
+        for u in 0..count {
+            if load[u] > longest {
+                longest = load[u];
             }
         }
         let cost = longest + count * unit_bytes;
