@@ -3,7 +3,7 @@
 
 use crate::compiler::Compiler;
 use crate::env::Env;
-use crate::text::{concat, fail_write, text_of, trim};
+use crate::text::{concat, fail_on, text_of, trim};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
 use crate::vars::Family;
@@ -81,7 +81,7 @@ pub fn compile_failed(
                 #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
                 #error not C++17\n#endif\n";
     if let Err(e) = fs::write(&probe, text.as_bytes()) {
-        fail_write(&probe, e);
+        fail_on("cannot write ", &probe, e);
     }
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = vars.output(&mut compiler.command(&probe, None)) {

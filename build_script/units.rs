@@ -14,7 +14,7 @@
 use crate::compiler::Compiler;
 use crate::env::Env;
 use crate::jobserver::Permit;
-use crate::text::{cut, fail_on, fail_write, push_number, swap, trim};
+use crate::text::{cut, fail_on, push_number, swap, trim};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};
@@ -140,7 +140,7 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     let list_path = build.core.join("sources.txt");
     let list = match fs::read_to_string(&list_path) {
         Ok(list) => list,
-        Err(e) => fail_on(&list_path, e),
+        Err(e) => fail_on("", &list_path, e),
     };
     let mut sources = Vec::new();
     // Split by hand, as `lines` costs this script's compile more; the trim
@@ -199,7 +199,7 @@ pub fn plan(
         }
         let unit = out_dir.join(name("unit", u, ".cpp").as_str());
         if let Err(e) = fs::write(&unit, text.as_bytes()) {
-            fail_write(&unit, e);
+            fail_on("cannot write ", &unit, e);
         }
         units.push(unit);
     }
