@@ -150,10 +150,10 @@ impl Compiler {
         self.environment(&mut cmd);
         match self.family {
             Family::Gnu => {
-                cmd.arg(source);
+                cmd.arg(source.as_os_str());
                 match object {
-                    Some(object) => cmd.arg("-o").arg(object),
-                    None => cmd.arg(self.family.names().syntax_only),
+                    Some(object) => cmd.arg(OsStr::new("-o")).arg(object.as_os_str()),
+                    None => cmd.arg(OsStr::new(self.family.names().syntax_only)),
                 };
             }
             #[cfg(any(windows, telvane_msvc_discovery, test))]
@@ -292,10 +292,13 @@ fn rustc_default(vars: &Env, target: &str) -> Option<String> {
 
 /// Returns a command that runs `words[0]` with the rest of them as its
 /// first arguments.
+///
+/// Every argument this script passes is an `OsStr`: each other type `arg`
+/// takes costs this script's compile more.
 fn program(words: &[String]) -> ManuallyDrop<Command> {
     let mut cmd = command(OsStr::new(words[0].as_str()));
     for word in &words[1..] {
-        cmd.arg(word.as_str());
+        cmd.arg(OsStr::new(word.as_str()));
     }
     cmd
 }
@@ -315,7 +318,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         Family::Gnu => {
             let lib = build.out_dir.join("libtelvane_core.a");
             let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
-            cmd.arg("crs").arg(lib.as_path());
+            cmd.arg(OsStr::new("crs")).arg(lib.as_os_str());
             lib
         }
         #[cfg(any(windows, telvane_msvc_discovery, test))]
@@ -326,7 +329,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         }
     };
     for object in objects {
-        cmd.arg(object.as_path());
+        cmd.arg(object.as_os_str());
     }
     let status = match (build.env.start)(&mut cmd) {
         Ok(mut child) => child.wait(),
