@@ -332,7 +332,8 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         cmd.arg(object.as_os_str());
     }
     let status = match (build.env.start)(&mut cmd) {
-        Ok(mut child) => child.wait(),
+        // Not dropped, as a compile's child is not (see `units::compile`).
+        Ok(child) => ManuallyDrop::new(child).wait(),
         Err(e) => Err(e),
     };
     match status {

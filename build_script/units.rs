@@ -18,6 +18,7 @@ use crate::text::{cut, fail_on, push_number, swap, trim};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::{Child, ExitStatus, Stdio};
 
@@ -206,9 +207,12 @@ pub fn plan(
     units
 }
 
-/// A running compiler keeps its unit and the leave it runs on.
+/// A running compiler keeps its unit and the leave it runs on. Its child is
+/// not dropped: it has no pipes, so the drop would close at most a handle
+/// of the process, which the script's end closes too, and a child's drop
+/// costs this script's compile more.
 struct Running<'a> {
-    child: Child,
+    child: ManuallyDrop<Child>,
     unit: usize,
     _permit: Option<Permit<'a>>,
 }
@@ -243,16 +247,17 @@ pub fn compile(
         }
         // The units were planned one per permit.
         let permit = permits.pop();
-        let started = (vars.start)(&mut cmd);
+        match (vars.start)(&mut cmd) {
+            Ok(child) => {
+                running.push(Running { child: ManuallyDrop::new(child), unit, _permit: permit })
+            }
+            Err(e) => spawn_error = Some(e),
+        }
         // The command is not dropped (see `env::command`): this closes its
         // copies of the log.
         cmd.stdout(Stdio::null()).stderr(Stdio::null());
-        match started {
-            Ok(child) => running.push(Running { child, unit, _permit: permit }),
-            Err(e) => {
-                spawn_error = Some(e);
-                break;
-            }
+        if spawn_error.is_some() {
+            break;
         }
         objects.push(object);
     }
