@@ -239,11 +239,21 @@ pub fn compile(
         // file the messages go straight to this script's own. cl writes its
         // diagnostics to stdout, so the log takes both.
         let mut cmd = compiler.command(source, Some(&object));
-        if let Ok(file) = File::create(log(out_dir, unit)) {
-            if let Ok(copy) = file.try_clone() {
-                cmd.stdout(Stdio::from(copy));
+        // The command takes the log, and no file is dropped here, not even
+        // in a `Result`: a file's drop costs this script's compile more.
+        match File::create(log(out_dir, unit)) {
+            Ok(file) => {
+                let file = ManuallyDrop::new(file);
+                match file.try_clone() {
+                    Ok(copy) => {
+                        let copy = ManuallyDrop::new(copy);
+                        cmd.stdout(Stdio::from(ManuallyDrop::into_inner(copy)));
+                    }
+                    Err(e) => drop(e),
+                }
+                cmd.stderr(Stdio::from(ManuallyDrop::into_inner(file)));
             }
-            cmd.stderr(Stdio::from(file));
+            Err(e) => drop(e),
         }
         // The units were planned one per permit.
         let permit = permits.pop();
