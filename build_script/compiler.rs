@@ -9,15 +9,15 @@
 
 #[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 use crate::apple;
-use crate::env::Env;
+use crate::env::{command, Env};
 #[cfg(any(windows, telvane_msvc_discovery, test))]
 use crate::msvc;
 use crate::text::{concat, fail, joined, text_of, trim};
 use crate::vars::{split_words, Build, Family, Names};
 use std::env;
-#[cfg(any(target_vendor = "apple", telvane_apple_flags, test))]
 use std::ffi::OsStr;
 use std::fs;
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -145,15 +145,15 @@ impl Compiler {
     }
 
     /// Returns a compile of `source` to `object`, or without one, a check.
-    pub fn command(&self, source: &Path, object: Option<&Path>) -> Command {
+    pub fn command(&self, source: &Path, object: Option<&Path>) -> ManuallyDrop<Command> {
         let mut cmd = program(&self.words);
         self.environment(&mut cmd);
         match self.family {
             Family::Gnu => {
-                cmd.arg(source);
+                cmd.arg(source.as_os_str());
                 match object {
-                    Some(object) => cmd.arg("-o").arg(object),
-                    None => cmd.arg(self.family.names().syntax_only),
+                    Some(object) => cmd.arg(OsStr::new("-o")).arg(object.as_os_str()),
+                    None => cmd.arg(OsStr::new(self.family.names().syntax_only)),
                 };
             }
             #[cfg(any(windows, telvane_msvc_discovery, test))]
@@ -280,7 +280,7 @@ fn rustc_default(vars: &Env, target: &str) -> Option<String> {
         Some(rustc) if !rustc.is_empty() => rustc,
         _ => OsStr::new("rustc"),
     };
-    let mut cmd = Command::new(rustc);
+    let mut cmd = command(rustc);
     cmd.arg("--target").arg(target).arg("--print").arg("deployment-target");
     let output = vars.output(&mut cmd).ok()?;
     if !output.status.success() {
@@ -292,10 +292,13 @@ fn rustc_default(vars: &Env, target: &str) -> Option<String> {
 
 /// Returns a command that runs `words[0]` with the rest of them as its
 /// first arguments.
-fn program(words: &[String]) -> Command {
-    let mut cmd = Command::new(words[0].as_str());
+///
+/// Every argument this script passes is an `OsStr`: each other type `arg`
+/// takes costs this script's compile more.
+fn program(words: &[String]) -> ManuallyDrop<Command> {
+    let mut cmd = command(OsStr::new(words[0].as_str()));
     for word in &words[1..] {
-        cmd.arg(word.as_str());
+        cmd.arg(OsStr::new(word.as_str()));
     }
     cmd
 }
@@ -315,7 +318,7 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         Family::Gnu => {
             let lib = build.out_dir.join("libtelvane_core.a");
             let _ = fs::remove_file(&lib); // `ar` would add to a stale archive
-            cmd.arg("crs").arg(lib.as_path());
+            cmd.arg(OsStr::new("crs")).arg(lib.as_os_str());
             lib
         }
         #[cfg(any(windows, telvane_msvc_discovery, test))]
@@ -326,10 +329,11 @@ pub fn archive(build: &mut Build, compiler: &Compiler, objects: &[PathBuf]) {
         }
     };
     for object in objects {
-        cmd.arg(object.as_path());
+        cmd.arg(object.as_os_str());
     }
     let status = match (build.env.start)(&mut cmd) {
-        Ok(mut child) => child.wait(),
+        // Not dropped, as a compile's child is not (see `units::compile`).
+        Ok(child) => ManuallyDrop::new(child).wait(),
         Err(e) => Err(e),
     };
     match status {

@@ -6,11 +6,13 @@
 //! writes its `rerun-if-env-changed` line, so cargo watches exactly what
 //! was read; those cargo sets itself, `PATH` and the processor's are read
 //! through `get`, unwatched. Every program (compilers, archiver, vswhere,
-//! reg, rustc) starts through `start`, which a test may replace.
+//! reg, rustc) starts through `start`, which a test may replace, from a
+//! command that `command` makes.
 
 use crate::text::{fail, swap};
 use std::ffi::OsStr;
 use std::io::{self, Write};
+use std::mem::ManuallyDrop;
 use std::path::PathBuf;
 use std::process::{Child, Command, Output, Stdio};
 
@@ -222,4 +224,11 @@ impl Env {
             fail(&["cannot write to cargo"]);
         }
     }
+}
+
+/// Returns a command that runs `program`. It is never dropped: a command's
+/// drop (its map of variables) is the largest piece of std this script
+/// would compile, and what it holds is freed as the script ends soon after.
+pub fn command(program: &OsStr) -> ManuallyDrop<Command> {
+    ManuallyDrop::new(Command::new(program))
 }

@@ -3,7 +3,7 @@
 
 use crate::compiler::Compiler;
 use crate::env::Env;
-use crate::text::{concat, fail_write, text_of, trim};
+use crate::text::{concat, fail_on, text_of, trim};
 use crate::units::{log, object, show_log, signal};
 use crate::vars::Build;
 use crate::vars::Family;
@@ -62,6 +62,9 @@ const INSTALL_MINGW: &str = ".\nThis -gnu toolchain needs MinGW-w64's g++ or cla
 /// that make it so) from the source; it runs only here, so success pays
 /// nothing for it.
 #[cold]
+// An index loop, as an iterator over `usize`s costs this script's compile
+// more.
+#[allow(clippy::needless_range_loop)]
 pub fn compile_failed(
     vars: &Env,
     compiler: &Compiler,
@@ -78,7 +81,7 @@ pub fn compile_failed(
                 #elif (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L\n\
                 #error not C++17\n#endif\n";
     if let Err(e) = fs::write(&probe, text.as_bytes()) {
-        fail_write(&probe, e);
+        fail_on("cannot write ", &probe, e);
     }
     // The check writes no object, so only the compiler's own error fails it.
     if let Ok(output) = vars.output(&mut compiler.command(&probe, None)) {
@@ -104,8 +107,8 @@ pub fn compile_failed(
             return text;
         }
     }
-    for &unit in failed {
-        show_log(out_dir, unit);
+    for i in 0..failed.len() {
+        show_log(out_dir, failed[i]);
     }
     let unit = failed[0];
     let mut message = concat(&[&compiler.shown, " failed on ", &units[unit].to_string_lossy()]);

@@ -17,14 +17,11 @@ pub fn fail(parts: &[&str]) -> ! {
     std::process::exit(1);
 }
 
-pub fn fail_on(path: &Path, e: io::Error) -> ! {
-    fail(&[&path.to_string_lossy(), ": ", &text_of(&e)])
-}
-
-/// Reports a failed write with its folder, where a full or read-only disk
-/// shows.
-pub fn fail_write(path: &Path, e: io::Error) -> ! {
-    fail(&["cannot write ", &path.to_string_lossy(), ": ", &text_of(&e)])
+/// Ends the script on a failure with `path`, `doing` what failed before
+/// it: "cannot write " names a failed write, where a full or read-only
+/// disk shows in its folder.
+pub fn fail_on(doing: &str, path: &Path, e: io::Error) -> ! {
+    fail(&[doing, &path.to_string_lossy(), ": ", &text_of(&e)])
 }
 
 pub fn concat(parts: &[&str]) -> String {

@@ -14,10 +14,11 @@
 use crate::compiler::Compiler;
 use crate::env::Env;
 use crate::jobserver::Permit;
-use crate::text::{cut, fail_on, fail_write, push_number, swap, trim};
+use crate::text::{cut, fail_on, push_number, swap, trim};
 use crate::vars::Build;
 use std::fs::{self, File};
 use std::io::{self, Write};
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::{Child, ExitStatus, Stdio};
 
@@ -56,9 +57,9 @@ pub fn sizes(sources: &[PathBuf]) -> Vec<usize> {
 /// dealt into `count` units: largest first, each to the unit that costs
 /// least so far, so that the units take about equally long.
 pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
-    let count = count.max(1);
-    let mut load = vec![0; count];
-    let mut unit_of = vec![count; sizes.len()]; // `count`: not placed yet
+    let count = one_or_more(count);
+    let mut load = filled(0, count);
+    let mut unit_of = filled(count, sizes.len()); // `count`: not placed yet
     for _ in 0..sizes.len() {
         let mut largest = sizes.len();
         for i in 0..sizes.len() {
@@ -78,25 +79,48 @@ pub fn deal(sizes: &[usize], count: usize) -> Vec<usize> {
     unit_of
 }
 
+/// Returns `n` times `value`: a loop, as `vec!` of a value costs this
+/// script's compile more.
+fn filled(value: usize, n: usize) -> Vec<usize> {
+    let mut list = Vec::new();
+    for _ in 0..n {
+        list.push(value);
+    }
+    list
+}
+
+/// Returns `n`, or 1 for 0: an `if`, as `max` (and a `..=` range) costs
+/// this script's compile more.
+fn one_or_more(n: usize) -> usize {
+    if n == 0 {
+        1
+    } else {
+        n
+    }
+}
+
 /// Returns how many units sources of `sizes` bytes are worth when every
 /// job is free and a unit costs `unit_bytes` itself: the count for which
 /// the longest unit (the step's wall time) and the units' own costs (what
 /// each one more adds to its CPU time) come to the least, the fewer units
 /// on a tie. So a unit more is made only where it takes more off the
 /// longest one than it costs.
+// Index loops, as an iterator over `usize`s costs this script's compile
+// more.
+#[allow(clippy::needless_range_loop)]
 pub fn worth(sizes: &[usize], unit_bytes: usize) -> usize {
     let mut best = 1;
     let mut best_cost = usize::MAX;
-    for count in 1..=sizes.len().max(1) {
-        let mut load = vec![unit_bytes; count];
+    for count in 1..one_or_more(sizes.len()) + 1 {
+        let mut load = filled(unit_bytes, count);
         let unit_of = deal(sizes, count);
         for i in 0..sizes.len() {
             load[unit_of[i]] += sizes[i] + SOURCE_BYTES;
         }
         let mut longest = 0;
-        for &l in load.iter() {
-            if l > longest {
-                longest = l;
+        for u in 0..count {
+            if load[u] > longest {
+                longest = load[u];
             }
         }
         let cost = longest + count * unit_bytes;
@@ -117,7 +141,7 @@ pub fn find_sources(build: &mut Build) -> Vec<PathBuf> {
     let list_path = build.core.join("sources.txt");
     let list = match fs::read_to_string(&list_path) {
         Ok(list) => list,
-        Err(e) => fail_on(&list_path, e),
+        Err(e) => fail_on("", &list_path, e),
     };
     let mut sources = Vec::new();
     // Split by hand, as `lines` costs this script's compile more; the trim
@@ -148,7 +172,7 @@ pub fn plan(
     count: usize,
     out_dir: &Path,
 ) -> Vec<PathBuf> {
-    let count = count.max(1);
+    let count = one_or_more(count);
     let unit_of = deal(sizes, count);
     let mut units = Vec::new();
     for u in 0..count {
@@ -176,16 +200,19 @@ pub fn plan(
         }
         let unit = out_dir.join(name("unit", u, ".cpp").as_str());
         if let Err(e) = fs::write(&unit, text.as_bytes()) {
-            fail_write(&unit, e);
+            fail_on("cannot write ", &unit, e);
         }
         units.push(unit);
     }
     units
 }
 
-/// A running compiler keeps its unit and the leave it runs on.
+/// A running compiler keeps its unit and the leave it runs on. Its child is
+/// not dropped: it has no pipes, so the drop would close at most a handle
+/// of the process, which the script's end closes too, and a child's drop
+/// costs this script's compile more.
 struct Running<'a> {
-    child: Child,
+    child: ManuallyDrop<Child>,
     unit: usize,
     _permit: Option<Permit<'a>>,
 }
@@ -212,20 +239,35 @@ pub fn compile(
         // file the messages go straight to this script's own. cl writes its
         // diagnostics to stdout, so the log takes both.
         let mut cmd = compiler.command(source, Some(&object));
-        if let Ok(file) = File::create(log(out_dir, unit)) {
-            if let Ok(copy) = file.try_clone() {
-                cmd.stdout(Stdio::from(copy));
+        // The command takes the log, and no file is dropped here, not even
+        // in a `Result`: a file's drop costs this script's compile more.
+        match File::create(log(out_dir, unit)) {
+            Ok(file) => {
+                let file = ManuallyDrop::new(file);
+                match file.try_clone() {
+                    Ok(copy) => {
+                        let copy = ManuallyDrop::new(copy);
+                        cmd.stdout(Stdio::from(ManuallyDrop::into_inner(copy)));
+                    }
+                    Err(e) => drop(e),
+                }
+                cmd.stderr(Stdio::from(ManuallyDrop::into_inner(file)));
             }
-            cmd.stderr(Stdio::from(file));
+            Err(e) => drop(e),
         }
         // The units were planned one per permit.
         let permit = permits.pop();
         match (vars.start)(&mut cmd) {
-            Ok(child) => running.push(Running { child, unit, _permit: permit }),
-            Err(e) => {
-                spawn_error = Some(e);
-                break;
+            Ok(child) => {
+                running.push(Running { child: ManuallyDrop::new(child), unit, _permit: permit })
             }
+            Err(e) => spawn_error = Some(e),
+        }
+        // The command is not dropped (see `env::command`): this closes its
+        // copies of the log.
+        cmd.stdout(Stdio::null()).stderr(Stdio::null());
+        if spawn_error.is_some() {
+            break;
         }
         objects.push(object);
     }

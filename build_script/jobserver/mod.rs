@@ -81,7 +81,8 @@ impl Jobs {
     /// other one on a token the jobserver hands out without waiting. Tokens
     /// freed later go to the other crates of the build.
     pub fn free(&self, wanted: usize) -> Vec<Permit<'_>> {
-        let wanted = wanted.min(self.most);
+        // An `if`, as `min` costs this script's compile more.
+        let wanted = if wanted < self.most { wanted } else { self.most };
         let mut permits = Vec::new();
         permits.push(Permit { pool: None, token: 0 });
         while permits.len() < wanted {

@@ -13,10 +13,13 @@
 use crate::text::{cut, number, push_number};
 use std::fs::File;
 use std::io::{Read, Write};
+use std::mem::ManuallyDrop;
 use std::path::Path;
 
+/// A pool's files are never dropped: the drop of a file costs this script's
+/// compile more, and the script's end closes them.
 pub struct Pool {
-    read: File,
+    read: ManuallyDrop<File>,
     /// The pipe's write end when `read` is the description shared with
     /// cargo; without it, `read` is this script's own and takes the
     /// tokens back too.
@@ -24,7 +27,7 @@ pub struct Pool {
         any(target_os = "linux", target_os = "android"),
         not(telvane_jobserver_generic)
     )))]
-    shared_write: Option<File>,
+    shared_write: Option<ManuallyDrop<File>>,
 }
 
 impl Pool {
@@ -38,14 +41,14 @@ impl Pool {
             return shared::take(&self.read);
         }
         let mut byte = [0u8];
-        match (&self.read).read(&mut byte) {
+        match (&*self.read).read(&mut byte) {
             Ok(1) => Some(byte[0]),
             _ => None,
         }
     }
 
     pub fn give(&self, token: u8) {
-        let mut file = &self.read;
+        let mut file: &File = &self.read;
         #[cfg(not(all(
             any(target_os = "linux", target_os = "android"),
             not(telvane_jobserver_generic)
@@ -79,10 +82,15 @@ fn reopen(path: &Path) -> Option<Pool> {
         None => return None,
     };
     let file = match options.open(path) {
-        Ok(file) => file,
-        Err(_) => return None,
+        Ok(file) => ManuallyDrop::new(file),
+        // Taken, so that no file is dropped here.
+        Err(e) => {
+            drop(e);
+            return None;
+        }
     };
-    // A path could name any file, so only a FIFO is taken.
+    // A path could name any file, so only a FIFO is taken; another stays
+    // open until the script ends (see `Pool`).
     match file.metadata() {
         Ok(m) if m.file_type().is_fifo() => Some(Pool {
             read: file,
@@ -117,7 +125,7 @@ fn descriptors(auth: &str) -> Option<Pool> {
         return None;
     }
     shared::arm();
-    Some(Pool { read, shared_write: Some(write) })
+    Some(Pool { read: ManuallyDrop::new(read), shared_write: Some(ManuallyDrop::new(write)) })
 }
 
 /// This is O_NONBLOCK, which std does not name; where it is not known here,

@@ -7,11 +7,10 @@
 //! has the C runtime's headers. They are path and text logic only, so they
 //! run the same on any host; `mod.rs` reads the terminal and decides.
 
-use crate::env::Env;
+use crate::env::{command, Env};
 use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::Command;
 
 /// `cl` needs these SDK include folders after the toolset's.
 const SDK_PARTS: &[&str] = &["ucrt", "um", "shared"];
@@ -303,7 +302,7 @@ fn registry_kits_root(vars: &Env) -> Option<PathBuf> {
         Some(root) => under(&root, &["System32", "reg.exe"]),
         None => PathBuf::from("reg"),
     };
-    let mut cmd = Command::new(reg);
+    let mut cmd = command(reg.as_os_str());
     cmd.arg("query")
         .arg("HKLM\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots")
         .arg("/v")
@@ -619,7 +618,7 @@ fn installations(
 /// Asks vswhere for an install, previews included when `prerelease` is
 /// set.
 fn ask_vswhere(vars: &Env, exe: &Path, component: &str, prerelease: bool) -> Option<PathBuf> {
-    let mut cmd = Command::new(exe.as_os_str());
+    let mut cmd = command(exe.as_os_str());
     cmd.arg("-latest").arg("-products").arg("*").arg("-requires").arg(component);
     if prerelease {
         cmd.arg("-prerelease");
