@@ -80,14 +80,19 @@ pub struct Env {
 }
 
 impl Env {
-    pub fn from_process() -> Env {
-        let mut env = Env {
+    /// A snapshot of nothing, whose programs start for real.
+    fn empty() -> Env {
+        Env {
             names: Vec::new(),
             values: Vec::new(),
             target: String::new(),
             lines: String::new(),
             start: Command::spawn,
-        };
+        }
+    }
+
+    pub fn from_process() -> Env {
+        let mut env = Env::empty();
         for &name in READ {
             env.keep(String::from(name));
         }
@@ -112,13 +117,7 @@ impl Env {
     /// Returns a snapshot of made-up variables, for tests.
     #[cfg(test)]
     pub fn of(pairs: &[(&str, &str)]) -> Env {
-        let mut env = Env {
-            names: Vec::new(),
-            values: Vec::new(),
-            target: String::new(),
-            lines: String::new(),
-            start: Command::spawn,
-        };
+        let mut env = Env::empty();
         for &(name, value) in pairs {
             env.names.push(String::from(name));
             env.values.push(PathBuf::from(value));
