@@ -111,13 +111,18 @@ def plans(root, opt_level, repeat, jobs_list, instructions):
     out_dir = tempfile.mkdtemp(prefix="unit-plans-")
     count = len(sources(root))
 
-    def step(jobs):
-        """One run of the C++ step: (wall, CPU, units made)."""
+    def fresh(jobs):
+        """An empty OUT_DIR, and the variables cargo would give the script."""
         shutil.rmtree(out_dir)
         os.makedirs(out_dir)
         run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
         run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
                        NUM_JOBS=str(jobs), OPT_LEVEL=opt_level, DEBUG="false")
+        return run_env
+
+    def step(jobs):
+        """One run of the C++ step: (wall, CPU, units made)."""
+        run_env = fresh(jobs)
         cpu = children_cpu()
         start = time.perf_counter()
         subprocess.run([script], env=run_env, check=True, stdout=subprocess.DEVNULL)
@@ -126,11 +131,7 @@ def plans(root, opt_level, repeat, jobs_list, instructions):
 
     def counted(jobs):
         """One run under callgrind: (instructions of all, of the longest unit)."""
-        shutil.rmtree(out_dir)
-        os.makedirs(out_dir)
-        run_env = {k: v for k, v in os.environ.items() if k != "CARGO_MAKEFLAGS"}
-        run_env.update(CARGO_MANIFEST_DIR=root, OUT_DIR=out_dir, TARGET=host, HOST=host,
-                       NUM_JOBS=str(jobs), OPT_LEVEL=opt_level, DEBUG="false")
+        run_env = fresh(jobs)
         profiles = tempfile.mkdtemp(prefix="unit-plans-cg-")
         subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
                         "--callgrind-out-file=" + os.path.join(profiles, "cg.%p"), script],
