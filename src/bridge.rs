@@ -443,15 +443,16 @@ fn build(tokens: &[telvane_token], text: &str, buffer: &InputTokens) -> TokenStr
         i += 1;
         let tree: TokenTree = match t.kind {
             TELVANE_IDENT => {
-                let start = t.text_offset as usize;
                 let number = t.value as usize;
-                if number == 0 {
-                    Ident::new(&text[start..start + t.text_len as usize], call_site).into()
-                } else {
-                    if number > made.len() {
-                        made.push(Ident::new(&text[start..start + t.text_len as usize], call_site));
-                    }
+                if number != 0 && number <= made.len() {
                     made.as_slice()[number - 1].clone().into()
+                } else {
+                    let start = t.text_offset as usize;
+                    let ident = Ident::new(&text[start..start + t.text_len as usize], call_site);
+                    if number != 0 {
+                        made.push(ident.clone());
+                    }
+                    ident.into()
                 }
             }
             TELVANE_IDENT_REF => {
